@@ -1,0 +1,55 @@
+#include "cli/lorix.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "cli/dwarf/dwarf.h"
+#include "cli/lookup.h"
+#include "cli/readme.h"
+#include "markdown/ansi.h"
+#include "markdown/markdown.h"
+#include "support/caret.h"
+#include "support/log.h"
+
+namespace lorix {
+
+std::string mdToAnsi(std::string_view readme) {
+  std::uint64_t width = 80;
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) width = ws.ws_col;
+  auto renderer = markdown::AnsiRenderer(width, 0);
+  markdown::Options opts;
+  opts.Extensions = 95;
+  return markdown::MarkdownOptions(readme, renderer.get(), opts);
+}
+
+void run(std::string_view exec, const RunOptions& opts) {
+  auto path = getExecPath(exec);
+  if (!path) {
+    logLine({caret(exec) + ": command not found"});
+    if (opts.verbose) logLine({path.error().text()});
+    return;
+  }
+  auto importPath = getMainPath(*path);
+  if (!importPath) {
+    logLine({"No source path in", caret(*path), "-", caret(exec), "is perhaps no Go binary"});
+    if (opts.verbose) logLine({importPath.error().text()});
+    return;
+  }
+  auto readme = findReadme(*importPath, opts.remoteOnly);
+  if (!readme) {
+    logLine({"No README found for", caret(exec), "at", caret(*importPath)});
+    if (opts.verbose) logLine({readme.error().text()});
+    return;
+  }
+  std::string out = mdToAnsi(readme->text);
+  out += "\n\n(Source: ";
+  out += caret(readme->source);
+  out += ")\n\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace lorix

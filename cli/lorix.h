@@ -1,0 +1,22 @@
+// The run pipeline: executable name in, rendered README out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lorix {
+
+struct RunOptions {
+  bool verbose = false;     // -v: a second diagnostic line with the whole error chain
+  bool remoteOnly = false;  // -r: skip the local README search
+};
+
+/// Finds the executable, its import path and its README, and prints the rendered README
+/// followed by its source. Reports every failure itself, as one diagnostic line (two with -v).
+void run(std::string_view exec, const RunOptions& opts);
+
+/// The README rendered for the width of the terminal on standard output (80 when that is no
+/// terminal).
+std::string mdToAnsi(std::string_view readme);
+
+}  // namespace lorix

@@ -1,0 +1,112 @@
+// The parser's state record and the internal operations its passes share.
+//
+// One conversion owns one `parser`. The passes live in their own files: markdown.cpp (driver),
+// references.cpp (reference definitions), block*.cpp (block grammar), inline*.cpp (span
+// grammar). Each step takes a view of the text from the current position and answers the
+// number of bytes it consumed, 0 meaning "not recognised here".
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "markdown/markdown.h"
+#include "markdown/renderer.h"
+
+namespace markdown::detail {
+
+struct parser;
+
+/// A span handler: given the whole span text and the offset of its trigger byte, renders what
+/// it recognises and answers the bytes consumed from the trigger, 0 for nothing.
+using inlineParser = std::size_t (*)(parser& p, Buffer& out, std::string_view data,
+                                     std::size_t offset);
+
+/// A link or footnote definition as stored.
+struct reference {
+  std::string link;   // destination; for a footnote, its id
+  std::string title;  // title; for a footnote, its contents (ending in LF)
+  std::int64_t noteId = 0;
+  bool hasBlock = false;
+  std::string text;  // only for references supplied by an override
+};
+
+inline constexpr int TAB_SIZE_DEFAULT = 4;
+inline constexpr int TAB_SIZE_EIGHT = 8;
+
+struct parser {
+  Renderer* r = nullptr;
+  ReferenceOverrideFunc refOverride;
+  std::unordered_map<std::string, reference> refs;  // keyed by the lower-cased id
+  std::array<inlineParser, 256> inlineCallback{};
+  std::int64_t flags = 0;
+  int nesting = 0;
+  int maxNesting = 16;
+  bool insideLink = false;
+  /// Footnotes in the order of their first reference; a note referenced twice appears twice.
+  std::vector<reference*> notes;
+  /// Records made during the second pass (override results, inline footnotes); a deque keeps
+  /// their addresses stable for `notes`.
+  std::deque<reference> madeRefs;
+
+  /// Renders span text `data` into `out` (the span pass's entry; "inline" is a C++ keyword).
+  void inlineSpans(Buffer& out, std::string_view data);
+
+  // Per-conversion state of the block parser (block*.cpp) goes below this line.
+};
+
+// ---- Character classes (ASCII only, single bytes) ----
+
+inline bool isspace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+inline bool ispunct(char c) {
+  return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
+         (c >= 123 && c <= 126);
+}
+inline bool isletter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isdigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isalnum(char c) { return isletter(c) || isdigit(c); }
+
+// ---- Document driver (markdown.cpp) ----
+
+std::string firstPass(parser& p, std::string_view input);
+std::string secondPass(parser& p, std::string_view input);
+void expandTabs(Buffer& out, std::string_view line, int tabSize);
+
+// ---- Reference definitions (references.cpp) ----
+
+/// Takes a definition out of the raw text at a line start; answers its length, 0 for none.
+std::size_t isReference(parser& p, std::string_view data, int tabSize);
+/// The record for `id`: the override first, then the document's definitions; null if none.
+reference* getRef(parser& p, std::string_view id);
+std::string slugify(std::string_view in);
+
+// ---- Block grammar (block*.cpp) ----
+
+/// Renders every block of `data`, which is not empty and ends with LF.
+void block(parser& p, Buffer& out, std::string_view data);
+/// A complete fenced code block at the start of `data`: its length, or 0. Renders it only
+/// when `doRender` is set.
+std::size_t fencedCodeBlock(parser& p, Buffer& out, std::string_view data, bool doRender);
+
+// ---- Span grammar (inline*.cpp) ----
+
+std::size_t emphasis(parser& p, Buffer& out, std::string_view data, std::size_t offset);
+std::size_t codeSpan(parser& p, Buffer& out, std::string_view data, std::size_t offset);
+std::size_t lineBreak(parser& p, Buffer& out, std::string_view data, std::size_t offset);
+std::size_t escape(parser& p, Buffer& out, std::string_view data, std::size_t offset);
+std::size_t entity(parser& p, Buffer& out, std::string_view data, std::size_t offset);
+std::size_t link(parser& p, Buffer& out, std::string_view data, std::size_t offset);
+std::size_t leftAngle(parser& p, Buffer& out, std::string_view data, std::size_t offset);
+std::size_t autoLink(parser& p, Buffer& out, std::string_view data, std::size_t offset);
+
+/// Appends `src` with backslash escapes removed.
+void unescapeText(Buffer& out, std::string_view src);
+
+}  // namespace markdown::detail

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang-19 and runs each for a bounded time, seeded from its
+# corpus. Usage: scripts/fuzz.sh [seconds per target]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLORIX_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
+shopt -s nullglob
+for bin in build-fuzz/fuzz/fuzz_*; do
+  [[ -x $bin && -f $bin ]] || continue
+  name=$(basename "$bin")
+  short=${name#fuzz_}
+  corpus=fuzz/corpus/$short
+  work=$(mktemp -d)
+  seeds=()
+  [[ -d $corpus ]] && seeds+=("$corpus")
+  echo "fuzzing $name for ${seconds}s"
+  "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
+    "$work" "${seeds[@]}" > "$work.log" 2>&1 || { tail -n 60 "$work.log"; exit 1; }
+  rm -rf "$work" "$work.log"
+done
+echo "fuzzing: all targets ran clean"
