@@ -1,0 +1,3 @@
+module github.com/lorix-dev/hello
+
+go 1.19
