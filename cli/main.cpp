@@ -1,8 +1,63 @@
-// lorix: man for Go programs.
+// lorix: man for Go programs. Parses the command line, then prints the usage, lorix's own
+// README, or the README of the named Go executable.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/config.h"
 #include "cli/lorix.h"
+#include "cli/options.h"
+#include "cli/readme.h"
+#include "cli/signals.h"
+
+namespace {
+
+void writeOut(std::string_view s) {
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fflush(stdout);
+}
+
+void writeErr(std::string_view s) {
+  std::fwrite(s.data(), 1, s.size(), stderr);
+  std::fflush(stderr);
+}
+
+void usage(std::string_view program) {
+  writeOut(lorix::usageText);
+  writeErr(lorix::optionListing(program));
+  writeOut(lorix::moduleLine());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 0;
-  lorix::run(argv[1], {});
+  std::string_view program = argc > 0 ? argv[0] : "lorix";
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+  lorix::ParsedArgs parsed = lorix::parseArgs(program, args);
+  if (parsed.exitStatus) {
+    writeErr(parsed.diagnostics);
+    return *parsed.exitStatus;
+  }
+  if (parsed.positional.size() != 1) {
+    usage(program);
+    return 0;
+  }
+
+  const std::string& arg = parsed.positional[0];
+  if (lorix::isHelpWord(arg)) {
+    auto readme = lorix::findReadme(lorix::config::importPath, parsed.remoteOnly);
+    if (!readme) {
+      usage(program);
+      return 0;
+    }
+    writeOut(lorix::mdToAnsi(readme->text) + "\n");
+    return 0;
+  }
+
+  lorix::startSignalWatcher();
+  lorix::run(arg, {.verbose = parsed.verbose, .remoteOnly = parsed.remoteOnly});
   return 0;
 }
