@@ -1,0 +1,269 @@
+// HTTPS GET through a libcurl loaded at run time. <curl/curl.h> is used for its types and
+// constants only; every function is reached through the pointers that dlsym returns.
+#include "cli/https.h"
+
+#include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "support/caret.h"
+
+namespace lorix {
+namespace {
+
+// The few libcurl entry points the client calls.
+struct CurlApi {
+  CURLcode (*globalInit)(long);
+  CURL* (*easyInit)();
+  CURLcode (*easySetopt)(CURL*, CURLoption, ...);
+  CURLcode (*easyPerform)(CURL*);
+  CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
+  const char* (*easyStrerror)(CURLcode);
+  void (*easyCleanup)(CURL*);
+};
+
+std::string dlerrorText() {
+  const char* e = ::dlerror();
+  return caret(e ? e : "unknown error");
+}
+
+template <class F>
+bool bind(void* lib, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(::dlsym(lib, name));
+  return fn != nullptr;
+}
+
+// The library stays loaded until the process ends: unloading TLS libraries is not safe.
+Result<CurlApi> loadCurl(const std::string& library) {
+  void* lib = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return fail("libcurl is not available", Error(dlerrorText()));
+  CurlApi api{};
+  if (!bind(lib, "curl_global_init", api.globalInit) ||
+      !bind(lib, "curl_easy_init", api.easyInit) ||
+      !bind(lib, "curl_easy_setopt", api.easySetopt) ||
+      !bind(lib, "curl_easy_perform", api.easyPerform) ||
+      !bind(lib, "curl_easy_getinfo", api.easyGetinfo) ||
+      !bind(lib, "curl_easy_strerror", api.easyStrerror) ||
+      !bind(lib, "curl_easy_cleanup", api.easyCleanup)) {
+    return fail("libcurl is not usable", Error(dlerrorText()));
+  }
+  if (CURLcode rc = api.globalInit(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
+    return fail("libcurl failed to initialise", Error(caret(api.easyStrerror(rc))));
+  }
+  return api;
+}
+
+}  // namespace
+
+// One libcurl handle and the state of the transfer in progress.
+struct HttpsClient::State {
+  CurlApi api{};
+  CURL* handle = nullptr;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  std::string body;
+  bool skipped = false;       // the final status was not 200, so the body was not wanted
+  bool tooBig = false;        // the body passed maxBodySize
+  bool stoppedAtNul = false;  // reading ended at the body's first NUL byte
+
+  ~State() {
+    if (handle) api.easyCleanup(handle);
+  }
+
+  // Returning less than `size * n` makes libcurl end the transfer with CURLE_WRITE_ERROR.
+  static std::size_t onData(char* data, std::size_t size, std::size_t n, void* user) {
+    auto& s = *static_cast<State*>(user);
+    std::size_t len = size * n;  // size is 1 by libcurl's contract
+    long code = 0;
+    s.api.easyGetinfo(s.handle, CURLINFO_RESPONSE_CODE, &code);
+    if (code != 200) {
+      s.skipped = true;
+      return 0;
+    }
+    std::string_view chunk(data, len);
+    std::size_t nul = chunk.find('\0');
+    if (nul != std::string_view::npos) chunk = chunk.substr(0, nul + 1);
+    if (chunk.size() > maxBodySize - s.body.size()) {
+      s.tooBig = true;
+      return 0;
+    }
+    s.body.append(chunk);
+    if (nul != std::string_view::npos) {
+      s.stoppedAtNul = true;
+      return 0;
+    }
+    return len;
+  }
+
+  std::string message(CURLcode rc) const {
+    return caret(errorBuffer[0] ? errorBuffer : api.easyStrerror(rc));
+  }
+
+  Result<void> configure(const HttpsSettings& settings) {
+    handle = api.easyInit();
+    if (!handle) return fail("libcurl could not create a handle");
+    auto set = [&](CURLoption opt, auto value) { return api.easySetopt(handle, opt, value); };
+    long timeoutMs = static_cast<long>(settings.timeout.count());
+    CURLcode rc = CURLE_OK;
+    for (CURLcode r : {
+             set(CURLOPT_NOSIGNAL, 1L),  // the signal watcher owns the signals
+             set(CURLOPT_PROTOCOLS_STR, "https"),
+             set(CURLOPT_REDIR_PROTOCOLS_STR, "https"),
+             set(CURLOPT_FOLLOWLOCATION, 1L),
+             set(CURLOPT_MAXREDIRS, 9L),  // ten requests in one chain at most
+             set(CURLOPT_TIMEOUT_MS, timeoutMs > 0 ? timeoutMs : 1L),
+             set(CURLOPT_SSL_VERIFYPEER, 1L),
+             set(CURLOPT_SSL_VERIFYHOST, 2L),
+             set(CURLOPT_ERRORBUFFER, errorBuffer),
+             set(CURLOPT_WRITEFUNCTION, &State::onData),
+             set(CURLOPT_WRITEDATA, static_cast<void*>(this)),
+             settings.caFile.empty() ? CURLE_OK : set(CURLOPT_CAINFO, settings.caFile.c_str()),
+         }) {
+      if (r != CURLE_OK && rc == CURLE_OK) rc = r;
+    }
+    if (rc != CURLE_OK) return fail("libcurl rejected its settings", Error(message(rc)));
+    return {};
+  }
+};
+
+HttpsClient::HttpsClient(HttpsSettings settings) : settings_(std::move(settings)) {}
+
+HttpsClient::~HttpsClient() = default;
+
+Result<HttpsResponse> HttpsClient::get(std::string_view url) {
+  if (url.find('\0') != std::string_view::npos) return fail("URL contains a NUL byte");
+  if (!state_) {
+    auto api = loadCurl(settings_.library);
+    if (!api) return std::unexpected(api.error());
+    auto state = std::make_unique<State>();
+    state->api = *api;
+    if (auto ok = state->configure(settings_); !ok) return std::unexpected(ok.error());
+    state_ = std::move(state);
+  }
+  State& s = *state_;
+  s.errorBuffer[0] = '\0';
+  s.body.clear();
+  s.skipped = s.tooBig = s.stoppedAtNul = false;
+  std::string target(url);
+  if (CURLcode rc = s.api.easySetopt(s.handle, CURLOPT_URL, target.c_str()); rc != CURLE_OK) {
+    return fail(s.message(rc));
+  }
+  CURLcode rc = s.api.easyPerform(s.handle);
+  long code = 0;
+  s.api.easyGetinfo(s.handle, CURLINFO_RESPONSE_CODE, &code);
+
+  HttpsResponse response;
+  response.status = code;
+  bool stoppedByUs = rc == CURLE_WRITE_ERROR && (s.skipped || s.tooBig || s.stoppedAtNul);
+  if (rc == CURLE_OK || stoppedByUs) {
+    if (s.tooBig) {
+      response.bodyError =
+          Error("response body is larger than " + std::to_string(maxBodySize >> 20) + " MiB");
+    } else if (code == 200) {
+      response.body = std::move(s.body);
+    }
+    return response;
+  }
+  // The exchange broke. After the headers of a final response it is that response's body
+  // that failed; otherwise no response arrived (a redirect that went wrong included).
+  if (code == 200) {
+    response.bodyError = Error(s.message(rc));
+    return response;
+  }
+  if (code >= 200 && (code < 300 || code >= 400)) return response;
+  return fail(s.message(rc));
+}
+
+HttpsClient& HttpsClient::shared() {
+  static HttpsClient* client = [] {
+    HttpsSettings settings;
+#ifdef LORIX_TEST_HOOKS
+    // Test builds only: the test server's CA and a shorter time limit.
+    if (const char* ca = std::getenv("LORIX_TEST_CA_FILE")) settings.caFile = ca;
+    if (const char* ms = std::getenv("LORIX_TEST_TIMEOUT_MS")) {
+      settings.timeout = std::chrono::milliseconds(std::atol(ms));
+    }
+#endif
+    return new HttpsClient(std::move(settings));
+  }();
+  return *client;
+}
+
+std::string statusText(long code) {
+  static constexpr std::pair<long, const char*> phrases[] = {
+      {100, "Continue"},
+      {101, "Switching Protocols"},
+      {102, "Processing"},
+      {103, "Early Hints"},
+      {200, "OK"},
+      {201, "Created"},
+      {202, "Accepted"},
+      {203, "Non-Authoritative Information"},
+      {204, "No Content"},
+      {205, "Reset Content"},
+      {206, "Partial Content"},
+      {207, "Multi-Status"},
+      {208, "Already Reported"},
+      {226, "IM Used"},
+      {300, "Multiple Choices"},
+      {301, "Moved Permanently"},
+      {302, "Found"},
+      {303, "See Other"},
+      {304, "Not Modified"},
+      {305, "Use Proxy"},
+      {307, "Temporary Redirect"},
+      {308, "Permanent Redirect"},
+      {400, "Bad Request"},
+      {401, "Unauthorized"},
+      {402, "Payment Required"},
+      {403, "Forbidden"},
+      {404, "Not Found"},
+      {405, "Method Not Allowed"},
+      {406, "Not Acceptable"},
+      {407, "Proxy Authentication Required"},
+      {408, "Request Timeout"},
+      {409, "Conflict"},
+      {410, "Gone"},
+      {411, "Length Required"},
+      {412, "Precondition Failed"},
+      {413, "Request Entity Too Large"},
+      {414, "Request URI Too Long"},
+      {415, "Unsupported Media Type"},
+      {416, "Requested Range Not Satisfiable"},
+      {417, "Expectation Failed"},
+      {418, "I'm a teapot"},
+      {421, "Misdirected Request"},
+      {422, "Unprocessable Entity"},
+      {423, "Locked"},
+      {424, "Failed Dependency"},
+      {425, "Too Early"},
+      {426, "Upgrade Required"},
+      {428, "Precondition Required"},
+      {429, "Too Many Requests"},
+      {431, "Request Header Fields Too Large"},
+      {451, "Unavailable For Legal Reasons"},
+      {500, "Internal Server Error"},
+      {501, "Not Implemented"},
+      {502, "Bad Gateway"},
+      {503, "Service Unavailable"},
+      {504, "Gateway Timeout"},
+      {505, "HTTP Version Not Supported"},
+      {506, "Variant Also Negotiates"},
+      {507, "Insufficient Storage"},
+      {508, "Loop Detected"},
+      {510, "Not Extended"},
+      {511, "Network Authentication Required"},
+  };
+  std::string text = std::to_string(code);
+  for (const auto& [c, phrase] : phrases) {
+    if (c == code) {
+      text += ' ';
+      text += phrase;
+      break;
+    }
+  }
+  return text;
+}
+
+}  // namespace lorix
