@@ -1,19 +1,205 @@
+// The document driver: the public entry, the first pass (line ends, tabs, reference
+// definitions) and the second pass (blocks, then the footnotes section).
 #include "markdown/markdown.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "parser.h"
 
 namespace markdown {
 
-// Placeholder until the driver lands.
-std::string MarkdownOptions(std::string_view input, Renderer* renderer, const Options&) {
+std::string MarkdownOptions(std::string_view input, Renderer* renderer, const Options& opts) {
   if (renderer == nullptr) return {};
-  return std::string(input);
+
+  detail::parser p;
+  p.r = renderer;
+  p.flags = opts.Extensions;
+  p.refOverride = opts.ReferenceOverride;
+  p.nesting = 0;
+  p.maxNesting = 16;
+  p.insideLink = false;
+
+  auto& cb = p.inlineCallback;
+  cb['\n'] = detail::lineBreak;
+  cb['&'] = detail::entity;
+  cb['*'] = detail::emphasis;
+  if (p.flags & EXTENSION_AUTOLINK) cb[':'] = detail::autoLink;
+  cb['<'] = detail::leftAngle;
+  cb['['] = detail::link;
+  cb['\\'] = detail::escape;
+  cb['_'] = detail::emphasis;
+  cb['`'] = detail::codeSpan;
+  if (p.flags & EXTENSION_STRIKETHROUGH) cb['~'] = detail::emphasis;
+
+  std::string text = detail::firstPass(p, input);
+  return detail::secondPass(p, text);
 }
 
 }  // namespace markdown
 
 namespace markdown::detail {
-std::string firstPass(parser&, std::string_view input) { return std::string(input); }
-std::string secondPass(parser&, std::string_view input) { return std::string(input); }
-void expandTabs(Buffer& out, std::string_view line, int) { out += line; }
+
+namespace {
+
+// Length of the UTF-8 sequence at s[i] when it is a valid one (no overlong forms, surrogates
+// or values past U+10FFFF); 1 for a byte that starts no valid sequence.
+std::size_t runeLength(std::string_view s, std::size_t i) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  std::size_t left = s.size() - i;
+  auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(i + 1) ? 2 : 1;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (left < 3 || !cont(i + 1) || !cont(i + 2)) return 1;
+    unsigned char c1 = b(i + 1);
+    if (c == 0xE0 && c1 < 0xA0) return 1;   // overlong
+    if (c == 0xED && c1 >= 0xA0) return 1;  // surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (left < 4 || !cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 1;
+    unsigned char c1 = b(i + 1);
+    if (c == 0xF0 && c1 < 0x90) return 1;   // overlong
+    if (c == 0xF4 && c1 >= 0x90) return 1;  // past U+10FFFF
+    return 4;
+  }
+  return 1;
+}
+
+std::size_t lineBodyEnd(std::string_view s, std::size_t i) {
+  while (i < s.size() && s[i] != '\n' && s[i] != '\r') ++i;
+  return i;
+}
+
+// Repeated references to one footnote list it again in the footnotes section. Past this much
+// rendered footnote output (beyond the input's own size) repeats are left out, so a document
+// that references a large note thousands of times cannot make the output grow quadratically.
+constexpr std::size_t kFootnoteRepeatBudget = std::size_t{1} << 20;
+
+}  // namespace
+
+void expandTabs(Buffer& out, std::string_view line, int tabSize) {
+  const std::size_t n = line.size();
+  const std::size_t size = static_cast<std::size_t>(tabSize);
+
+  std::size_t prefix = 0;
+  while (prefix < n && line[prefix] == '\t') ++prefix;
+  if (line.find('\t', prefix) == std::string_view::npos) {
+    out.append(prefix * size, ' ');
+    out.append(line.substr(prefix));
+    return;
+  }
+
+  // Columns count code points, so a tab after "é" lands where it does after "e".
+  std::size_t column = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t start = i;
+    while (i < n && line[i] != '\t') {
+      i += runeLength(line, i);
+      ++column;
+    }
+    out.append(line.substr(start, i - start));
+    if (i >= n) break;
+    do {
+      out.push_back(' ');
+      ++column;
+    } while (column % size != 0);
+    ++i;
+  }
+}
+
+std::string firstPass(parser& p, std::string_view input) {
+  const int tabSize = (p.flags & EXTENSION_TAB_SIZE_EIGHT) ? TAB_SIZE_EIGHT : TAB_SIZE_DEFAULT;
+  const bool fenced = (p.flags & EXTENSION_FENCED_CODE) != 0;
+  const std::size_t n = input.size();
+
+  std::string out;
+  out.reserve(n + n / 16 + 1);
+  Buffer scratch;  // fencedCodeBlock renders nothing with rendering off
+  std::size_t lastFencedCodeBlockEnd = 0;
+
+  std::size_t beg = 0;
+  while (beg < n) {
+    std::size_t end = lineBodyEnd(input, beg);
+
+    if (fenced && beg >= lastFencedCodeBlockEnd) {
+      std::size_t i = fencedCodeBlock(p, scratch, input.substr(beg), false);
+      if (i > 0) lastFencedCodeBlockEnd = beg + i;
+    }
+
+    if (end > beg) {
+      if (end < lastFencedCodeBlockEnd) {
+        // Inside fenced code: tabs and all stay as written.
+        out.append(input.substr(beg, end - beg));
+      } else if (std::size_t ref = isReference(p, input.substr(beg), tabSize); ref > 0) {
+        beg += ref;
+        continue;
+      } else {
+        expandTabs(out, input.substr(beg, end - beg), tabSize);
+      }
+    }
+
+    if (end < n && input[end] == '\r') ++end;
+    if (end < n && input[end] == '\n') ++end;
+    out.push_back('\n');
+    beg = end;
+  }
+
+  if (out.empty()) out.push_back('\n');
+  return out;
+}
+
+std::string secondPass(parser& p, std::string_view input) {
+  Buffer out;
+  out.reserve(input.size() + input.size() / 2);
+  p.r->DocumentHeader(out);
+  block(p, out, input);
+
+  if ((p.flags & EXTENSION_FOOTNOTES) && !p.notes.empty()) {
+    auto footnotes = [&p, &out, &input]() {
+      // Notes referenced only while rendering other notes are not listed, so the walk covers
+      // the notes known when the section starts.
+      const std::size_t count = p.notes.size();
+      std::unordered_set<const reference*> shown;
+      std::size_t rendered = 0;
+      const std::size_t budget = input.size() + kFootnoteRepeatBudget;
+      std::int64_t flags = LIST_ITEM_BEGINNING_OF_LIST;
+      for (std::size_t k = 0; k < count; ++k) {
+        reference* ref = p.notes[k];
+        bool repeat = !shown.insert(ref).second;
+        if (repeat && rendered > budget) continue;
+
+        Buffer text;
+        if (ref->hasBlock) {
+          flags |= LIST_ITEM_CONTAINS_BLOCK;
+          if (!ref->title.empty() && ref->title.back() == '\n') {
+            block(p, text, ref->title);
+          } else {
+            block(p, text, ref->title + '\n');
+          }
+        } else {
+          p.inlineSpans(text, ref->title);
+        }
+        rendered += text.size();
+        p.r->FootnoteItem(out, ref->link, text, flags);
+        flags &= ~(LIST_ITEM_BEGINNING_OF_LIST | LIST_ITEM_CONTAINS_BLOCK);
+      }
+      return true;
+    };
+    p.r->Footnotes(out, footnotes);
+  }
+
+  p.r->DocumentFooter(out);
+
+  // Every entry into the block and span parsers is paired with its exit. Should that ever
+  // fail, the conversion is abandoned: its result is empty rather than half-nested output.
+  if (p.nesting != 0) return {};
+  return out;
+}
+
 }  // namespace markdown::detail
