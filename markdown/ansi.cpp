@@ -1,15 +1,401 @@
+// The terminal renderer's core, block, table and footnote output.
 #include "markdown/ansi.h"
 
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "markdown/ansi_internal.h"
+#include "markdown/entities.h"
+#include "markdown/parser.h"
+#include "support/caret.h"
+
 namespace markdown {
-// Placeholder until the terminal renderer lands: no renderer, so nothing is rendered.
-std::unique_ptr<Renderer> AnsiRenderer(std::uint64_t width, std::int64_t flags) {
+namespace {
+
+constexpr std::string_view kReturnLinkContents = "<sup>[return]</sup>";
+constexpr std::string_view kRuleChar = "\xE2\x8E\xAF";     // ⎯
+constexpr std::string_view kQuoteBar = "\xE2\x8E\xB8";     // ⎸
+constexpr std::string_view kBullet = " \xE2\x80\xA2";      // " •"
+constexpr std::string_view kUnchecked = " \xE2\x98\x90";   // " ☐"
+constexpr std::string_view kChecked = " \xE2\x9C\x94";     // " ✔"
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// A rule is as wide as the terminal, but never wider than this: a width of -1 taken as
+// unsigned must not ask for exabytes.
+constexpr std::uint64_t kMaxRuleWidth = 1024;
+
+// Length of the valid UTF-8 sequence at s[i] and its code point; 0 when none starts there.
+std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
+  auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[i + k]); };
+  auto cont = [&](std::size_t k) { return i + k < s.size() && (b(k) & 0xC0) == 0x80; };
+  std::uint8_t c = b(0);
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  if (c >= 0xC2 && c <= 0xDF) {
+    if (!cont(1)) return 0;
+    cp = (char32_t(c & 0x1F) << 6) | (b(1) & 0x3F);
+    return 2;
+  }
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)) return 0;
+    cp = (char32_t(c & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)) return 0;
+    cp = (char32_t(c & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) | (char32_t(b(2) & 0x3F) << 6) |
+         (b(3) & 0x3F);
+    return 4;
+  }
+  return 0;
+}
+
+// The escape sequences the renderer writes itself (after ESC).
+constexpr std::array<std::string_view, 8> kOwnSequences = {"[0;0m",  "[1;33m", "[0;33m", "[0;35m",
+                                                           "[1;35m", "[1;31m", "[9;30m", "[0;34m"};
+
+// Length of the renderer's own sequence starting at s[i] (an ESC), or 0.
+std::size_t ownSequenceAt(std::string_view s, std::size_t i) {
+  std::string_view rest = s.substr(i + 1);
+  for (std::string_view seq : kOwnSequences) {
+    if (rest.starts_with(seq)) return seq.size() + 1;
+  }
+  return 0;
+}
+
+AnsiRendererParameters withDefaults(AnsiRendererParameters p) {
+  if (p.FootnoteReturnLinkContents.empty()) p.FootnoteReturnLinkContents = kReturnLinkContents;
+  return p;
+}
+
+}  // namespace
+
+namespace detail {
+
+void doubleSpace(Buffer& out) {
+  if (!out.empty()) out += '\n';
+}
+
+bool isWhiteSpace(char32_t cp) {
+  if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D);
+  if (cp == 0x85) return true;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void filterControls(Buffer& out) {
+  const std::string_view s = out;
+  // Most documents need nothing: find the first character to change, stepping over own ESCs.
+  std::size_t first = 0;
+  for (;;) {
+    first = lorix::findCaret(s, first, true);
+    if (first == std::string_view::npos) return;
+    std::size_t own = s[first] == '\x1b' ? ownSequenceAt(s, first) : 0;
+    if (own == 0) break;
+    first += own;
+  }
+  Buffer filtered;
+  filtered.reserve(s.size() + 16);
+  filtered.append(s, 0, first);
+  std::size_t i = first;
+  while (i < s.size()) {
+    // Up to the next ESC that begins an own sequence, everything goes through caret notation.
+    std::size_t e = i;
+    std::size_t own = 0;
+    while ((e = s.find('\x1b', e)) != std::string_view::npos) {
+      own = ownSequenceAt(s, e);
+      if (own != 0) break;
+      ++e;
+    }
+    if (e == std::string_view::npos) e = s.size();
+    lorix::appendCaret(filtered, s.substr(i, e - i), true);
+    filtered.append(s, e, own);
+    i = e + own;
+  }
+  out.swap(filtered);
+}
+
+}  // namespace detail
+
+using detail::appendDecoded;
+using detail::doubleSpace;
+
+void AnsiColor(Buffer& out, char n, std::string_view c) {
+  out += '\x1b';
+  out += '[';
+  out += n;
+  out += ';';
+  out += c;
+  out += 'm';
+}
+
+std::vector<std::string> BreakLines(std::string_view s, std::uint64_t width) {
+  std::vector<std::string> result;
+  result.reserve(4);
+  // Room for a full line, but never more than the text: the width may be absurd (-1 unsigned).
+  const std::size_t room = width < s.size() ? static_cast<std::size_t>(width) + 1 : s.size() + 1;
+  std::string line;
+  line.reserve(room);
+  std::string word;
+  std::uint64_t current = 0;
+  auto flushWord = [&] {
+    current += word.size() + 1;
+    line += ' ';
+    line += word;
+    word.clear();
+  };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp = 0;
+    std::size_t n = decodeUtf8(s, i, cp);
+    if (n != 0 && detail::isWhiteSpace(cp)) {
+      if (!word.empty()) flushWord();
+      i += n;
+      continue;
+    }
+    if (n == 0) {
+      word += kReplacement;
+      n = 1;
+    } else {
+      word.append(s, i, n);
+    }
+    i += n;
+    if (current + word.size() > width && word.size() < width) {
+      line += '\n';
+      result.push_back(std::move(line));
+      line = std::string();
+      line.reserve(room);
+      current = 0;
+    }
+  }
+  if (!word.empty()) flushWord();
+  if (!line.empty()) result.push_back(std::move(line));
+  return result;
+}
+
+Ansi::Ansi(std::uint64_t width_, std::int64_t flags_, AnsiRendererParameters parameters_)
+    : width(width_),
+      flags(flags_),
+      parameters(withDefaults(std::move(parameters_))),
+      toc(std::make_shared<Buffer>()),
+      smartypants(detail::smartypants(flags_)) {}
+
+Ansi::~Ansi() = default;
+
+std::unique_ptr<Renderer> AnsiRendererWithParameters(std::int64_t width, std::int64_t flags,
+                                                     AnsiRendererParameters renderParameters) {
+  return std::make_unique<Ansi>(static_cast<std::uint64_t>(width), flags,
+                                std::move(renderParameters));
+}
+
+std::unique_ptr<Renderer> AnsiRenderer(std::int64_t width, std::int64_t flags) {
   return AnsiRendererWithParameters(width, flags, {});
 }
-std::unique_ptr<Renderer> AnsiRendererWithParameters(std::uint64_t, std::int64_t,
-                                                     AnsiRendererParameters) {
-  return nullptr;
+
+std::int64_t Ansi::GetFlags() { return flags; }
+
+void Ansi::WriteWrapped(Buffer& out, std::string_view text, std::uint64_t indent) const {
+  Buffer decoded;
+  appendDecoded(decoded, text);
+  std::vector<std::string> lines = BreakLines(decoded, width - indent);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += "  ";
+    out += lines[i];
+  }
 }
-std::vector<std::string> BreakLines(std::string_view text, std::uint64_t) {
-  return {std::string(text)};
+
+// ---- Core ----
+
+void Ansi::NormalText(Buffer& out, std::string_view text) {
+  if (text.empty()) return;
+  if (flags & ANSI_USE_SMARTYPANTS) {
+    Smartypants(out, text);
+  } else {
+    appendDecoded(out, text);
+  }
 }
+
+void Ansi::Entity(Buffer& out, std::string_view entity) { appendDecoded(out, entity); }
+
+void Ansi::DocumentHeader(Buffer&) {}
+
+void Ansi::DocumentFooter(Buffer& out) { detail::filterControls(out); }
+
+// ---- Blocks ----
+
+void Ansi::Header(Buffer& out, TextCallback text, std::int64_t, std::string_view) {
+  const std::size_t mark = out.size();
+  doubleSpace(out);
+  AnsiColor(out, '1', "33");
+  if (!text()) {
+    out.resize(mark);
+    return;
+  }
+  AnsiColor(out, '0', "0");
+}
+
+void Ansi::Paragraph(Buffer& out, TextCallback text) {
+  const std::size_t mark = out.size();
+  doubleSpace(out);
+  if (!text()) {
+    out.resize(mark);
+    return;
+  }
+  out += '\n';
+}
+
+void Ansi::HRule(Buffer& out) {
+  doubleSpace(out);
+  const std::uint64_t n = std::min(width, kMaxRuleWidth);
+  out.reserve(out.size() + n * kRuleChar.size());
+  for (std::uint64_t i = 0; i < n; ++i) out += kRuleChar;
+}
+
+void Ansi::BlockCode(Buffer& out, std::string_view text, std::string_view) {
+  doubleSpace(out);
+  appendDecoded(out, text);
+}
+
+void Ansi::BlockQuote(Buffer& out, std::string_view text) {
+  doubleSpace(out);
+  Buffer decoded;
+  appendDecoded(decoded, text);
+  for (const std::string& line : BreakLines(decoded, width - 2)) {
+    out += kQuoteBar;
+    out += line;
+  }
+  out += '\n';
+}
+
+void Ansi::BlockHtml(Buffer& out, std::string_view text) {
+  if (flags & ANSI_SKIP_HTML) return;
+  doubleSpace(out);
+  appendDecoded(out, text);
+  out += '\n';
+}
+
+void Ansi::List(Buffer& out, TextCallback text, std::int64_t) {
+  const std::size_t mark = out.size();
+  doubleSpace(out);
+  if (!text()) out.resize(mark);
+}
+
+void Ansi::ListItem(Buffer& out, std::string_view text, std::int64_t itemFlags) {
+  doubleSpace(out);
+  std::uint64_t indent = 3;
+  if (itemFlags & LIST_TYPE_TERM) {
+    AnsiColor(out, '0', "33");
+  } else if (itemFlags & LIST_TYPE_DEFINITION) {
+    out += "    ";
+    indent = 4;
+  }
+  if (text.starts_with("[ ] ")) {
+    out += kUnchecked;
+    text.remove_prefix(3);
+  } else if (text.starts_with("[x] ") || text.starts_with("[X] ")) {
+    out += kChecked;
+    text.remove_prefix(3);
+  } else {
+    out += kBullet;
+  }
+  WriteWrapped(out, text, indent);
+  if (itemFlags & LIST_TYPE_TERM) AnsiColor(out, '0', "0");
+}
+
+void Ansi::TitleBlock(Buffer& out, std::string_view text) {
+  if (text.starts_with("% ")) text.remove_prefix(2);
+  AnsiColor(out, '1', "33");
+  std::size_t pos = 0;
+  for (std::size_t hit; (hit = text.find("\n% ", pos)) != std::string_view::npos; pos = hit + 3) {
+    out.append(text, pos, hit - pos);
+    out += '\n';
+  }
+  out.append(text, pos);
+  AnsiColor(out, '0', "0");
+}
+
+// ---- Tables and footnotes ----
+
+namespace {
+
+void writeCell(Buffer& out, std::string_view tag, std::string_view text, std::int64_t align) {
+  doubleSpace(out);
+  out += '<';
+  out += tag;
+  switch (align) {
+    case TABLE_ALIGNMENT_LEFT:
+      out += " align=\"left\"";
+      break;
+    case TABLE_ALIGNMENT_RIGHT:
+      out += " align=\"right\"";
+      break;
+    case TABLE_ALIGNMENT_CENTER:
+      out += " align=\"center\"";
+      break;
+    default:
+      break;
+  }
+  out += '>';
+  out += text;
+  out += "</";
+  out += tag;
+  out += '>';
+}
+
+}  // namespace
+
+void Ansi::TableHeaderCell(Buffer& out, std::string_view text, std::int64_t align) {
+  writeCell(out, "th", text, align);
+}
+
+void Ansi::TableCell(Buffer& out, std::string_view text, std::int64_t align) {
+  writeCell(out, "td", text, align);
+}
+
+void Ansi::TableRow(Buffer& out, std::string_view text) {
+  doubleSpace(out);
+  out += "<tr>\n";
+  out += text;
+  out += "\n</tr>\n";
+}
+
+void Ansi::Table(Buffer& out, std::string_view header, std::string_view body,
+                 std::span<const std::int64_t>) {
+  doubleSpace(out);
+  out += "<table>\n<thead>\n";
+  out += header;
+  out += "</thead>\n\n<tbody>\n";
+  out += body;
+  out += "</tbody>\n</table>\n";
+}
+
+void Ansi::Footnotes(Buffer& out, TextCallback text) {
+  for (int i = 0; i < 8; ++i) out += kRuleChar;
+  out += '\n';
+  List(out, text, LIST_TYPE_ORDERED);
+}
+
+void Ansi::FootnoteItem(Buffer& out, std::string_view name, std::string_view text,
+                        std::int64_t itemFlags) {
+  if (itemFlags & (LIST_ITEM_CONTAINS_BLOCK | LIST_ITEM_BEGINNING_OF_LIST)) doubleSpace(out);
+  out += parameters.FootnoteAnchorPrefix;
+  AnsiColor(out, '0', "33");
+  appendDecoded(out, detail::slugify(name));
+  appendDecoded(out, text);
+  AnsiColor(out, '0', "0");
+}
+
 }  // namespace markdown

@@ -72,6 +72,27 @@ void appendCaret(std::string& out, std::string_view text, bool keepNewline) {
   }
 }
 
+std::size_t findCaret(std::string_view text, std::size_t from, bool keepNewline) {
+  std::size_t i = from;
+  while (i < text.size()) {
+    auto c = static_cast<std::uint8_t>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      ++i;
+    } else if (c < 0x20) {
+      if (c != '\t' && (c != '\n' || !keepNewline)) return i;
+      ++i;
+    } else if (c == 0x7F) {
+      return i;
+    } else {
+      std::size_t n = utf8Length(text.substr(i));
+      if (n == 0 && c <= 0x9F) return i;
+      if (n == 2 && c == 0xC2 && static_cast<std::uint8_t>(text[i + 1]) <= 0x9F) return i;
+      i += n == 0 ? 1 : n;
+    }
+  }
+  return std::string_view::npos;
+}
+
 std::string caret(std::string_view text) {
   std::string out;
   out.reserve(text.size());

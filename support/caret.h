@@ -1,6 +1,7 @@
 // Caret notation for control characters in text that came from outside.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace lorix {
 /// UTF-8, or a stray byte 0x80..0x9F outside a valid sequence) as "^[" and the value minus 0x40.
 /// TAB is kept; LF is kept only when `keepNewline` is set. Other bytes are copied unchanged.
 void appendCaret(std::string& out, std::string_view text, bool keepNewline = false);
+
+/// The offset of the first character at or after `from` that appendCaret(text, keepNewline)
+/// would change, or std::string_view::npos when there is none.
+std::size_t findCaret(std::string_view text, std::size_t from = 0, bool keepNewline = false);
 
 /// `text` in caret notation, newlines included.
 std::string caret(std::string_view text);

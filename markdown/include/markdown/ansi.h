@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,20 +26,96 @@ inline constexpr std::int64_t ANSI_SMARTYPANTS_LATEX_DASHES = 0x100;
 inline constexpr std::int64_t ANSI_SMARTYPANTS_ANGLED_QUOTES = 0x200;
 
 struct AnsiRendererParameters {
-  std::string AbsolutePrefix;
-  std::string FootnoteAnchorPrefix;
-  std::string FootnoteReturnLinkContents;
-  std::string HeaderIDPrefix;
-  std::string HeaderIDSuffix;
+  std::string AbsolutePrefix;              // written before relative link destinations
+  std::string FootnoteAnchorPrefix;        // written at the start of each footnote item
+  std::string FootnoteReturnLinkContents;  // stored only; empty becomes "<sup>[return]</sup>"
+  std::string HeaderIDPrefix;              // stored only
+  std::string HeaderIDSuffix;              // stored only
 };
 
-/// A terminal renderer for `width` columns with the ANSI_* `flags`.
-std::unique_ptr<Renderer> AnsiRenderer(std::uint64_t width, std::int64_t flags);
-std::unique_ptr<Renderer> AnsiRendererWithParameters(std::uint64_t width, std::int64_t flags,
-                                                     AnsiRendererParameters params);
+namespace detail {
+struct smartypantsRenderer;
+}
 
-/// Splits `text` into lines of at most `width` bytes at white space (see the wrapper's
-/// documentation in ansi.cpp for the exact rules).
-std::vector<std::string> BreakLines(std::string_view text, std::uint64_t width);
+/// The terminal renderer. Its record is fixed at construction; operations only read it, so one
+/// renderer may be re-entered through text callbacks. The document's bytes pass a final filter
+/// in DocumentFooter that shows control characters in caret notation, keeping only the
+/// renderer's own colour sequences.
+class Ansi final : public Renderer {
+ public:
+  Ansi(std::uint64_t width, std::int64_t flags, AnsiRendererParameters parameters);
+  ~Ansi() override;
+
+  void BlockCode(Buffer& out, std::string_view text, std::string_view lang) override;
+  void BlockQuote(Buffer& out, std::string_view text) override;
+  void BlockHtml(Buffer& out, std::string_view text) override;
+  void Header(Buffer& out, TextCallback text, std::int64_t level, std::string_view id) override;
+  void HRule(Buffer& out) override;
+  void List(Buffer& out, TextCallback text, std::int64_t flags) override;
+  void ListItem(Buffer& out, std::string_view text, std::int64_t flags) override;
+  void Paragraph(Buffer& out, TextCallback text) override;
+  void Table(Buffer& out, std::string_view header, std::string_view body,
+             std::span<const std::int64_t> columnData) override;
+  void TableRow(Buffer& out, std::string_view text) override;
+  void TableHeaderCell(Buffer& out, std::string_view text, std::int64_t align) override;
+  void TableCell(Buffer& out, std::string_view text, std::int64_t align) override;
+  void Footnotes(Buffer& out, TextCallback text) override;
+  void FootnoteItem(Buffer& out, std::string_view name, std::string_view text,
+                    std::int64_t flags) override;
+  void TitleBlock(Buffer& out, std::string_view text) override;
+
+  void AutoLink(Buffer& out, std::string_view link, std::int64_t kind) override;
+  void CodeSpan(Buffer& out, std::string_view text) override;
+  void DoubleEmphasis(Buffer& out, std::string_view text) override;
+  void Emphasis(Buffer& out, std::string_view text) override;
+  void Image(Buffer& out, std::string_view link, std::string_view title,
+             std::string_view alt) override;
+  void LineBreak(Buffer& out) override;
+  void Link(Buffer& out, std::string_view link, std::string_view title,
+            std::string_view content) override;
+  void RawHtmlTag(Buffer& out, std::string_view tag) override;
+  void TripleEmphasis(Buffer& out, std::string_view text) override;
+  void StrikeThrough(Buffer& out, std::string_view text) override;
+  void FootnoteRef(Buffer& out, std::string_view ref, std::int64_t id) override;
+
+  void Entity(Buffer& out, std::string_view entity) override;
+  void NormalText(Buffer& out, std::string_view text) override;
+
+  void DocumentHeader(Buffer& out) override;
+  void DocumentFooter(Buffer& out) override;
+
+  std::int64_t GetFlags() override;
+
+  /// Decodes `text`, wraps it at `width` - `indent` and writes the lines, each after the first
+  /// preceded by two spaces.
+  void WriteWrapped(Buffer& out, std::string_view text, std::uint64_t indent) const;
+  /// Writes `text` with smart punctuation applied.
+  void Smartypants(Buffer& out, std::string_view text) const;
+  /// Writes AbsolutePrefix (and a "/") before a relative `link`, when the prefix is set.
+  void maybeWriteAbsolutePrefix(Buffer& out, std::string_view link) const;
+
+  const std::uint64_t width;
+  const std::int64_t flags;
+  const std::string closeTag;
+  const AnsiRendererParameters parameters;
+  const std::int64_t headerCount = 0;
+  const std::int64_t currentLevel = 0;
+  const std::shared_ptr<Buffer> toc;
+  const std::map<std::string, std::int64_t> headerIDs;
+  const std::shared_ptr<const detail::smartypantsRenderer> smartypants;
+};
+
+/// A terminal renderer for `width` columns (taken as unsigned) with the ANSI_* `flags`.
+std::unique_ptr<Renderer> AnsiRenderer(std::int64_t width, std::int64_t flags);
+std::unique_ptr<Renderer> AnsiRendererWithParameters(std::int64_t width, std::int64_t flags,
+                                                     AnsiRendererParameters renderParameters);
+
+/// Writes ESC "[", `n`, ";", `c`, "m".
+void AnsiColor(Buffer& out, char n, std::string_view c);
+
+/// Word-wraps `s` at `width` bytes: each line begins with one space, words are joined by one
+/// space, every line but the last ends with "\n". A word is never split, and a width of 0 or 1
+/// (or one too large to reach) never closes a line. Invalid UTF-8 becomes U+FFFD.
+std::vector<std::string> BreakLines(std::string_view s, std::uint64_t width);
 
 }  // namespace markdown

@@ -1,0 +1,44 @@
+// Pieces of the terminal renderer shared by its source files.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "markdown/ansi.h"
+
+namespace markdown::detail {
+
+/// Writes "\n" unless `out` is empty, so blocks are separated and the document opens without one.
+void doubleSpace(Buffer& out);
+
+/// Shows every control character of `out` in caret notation, except TAB, LF and an ESC that
+/// begins one of the renderer's own colour sequences.
+void filterControls(Buffer& out);
+
+/// True when `cp` has the Unicode White_Space property.
+bool isWhiteSpace(char32_t cp);
+
+// ---- Smart punctuation (smartypants.cpp) ----
+
+/// The quote state of one Smartypants call.
+struct smartypantsData {
+  bool inSingleQuote = false;
+  bool inDoubleQuote = false;
+};
+
+/// Writes the replacement for the trigger byte text[0] and answers the bytes consumed after it.
+using smartCallback = std::size_t (*)(Buffer& out, smartypantsData& data, char previousChar,
+                                      std::string_view text);
+
+/// One callback per byte value; null means the byte is plain text.
+struct smartypantsRenderer {
+  std::array<smartCallback, 256> callbacks{};
+};
+
+/// The table for the renderer flag word `flags`.
+std::shared_ptr<const smartypantsRenderer> smartypants(std::int64_t flags);
+
+}  // namespace markdown::detail
