@@ -16,9 +16,10 @@
 namespace lorix {
 
 std::string mdToAnsi(std::string_view readme) {
+  // A terminal that reports no columns (some pseudo-terminals) counts as no terminal.
   std::uint64_t width = 80;
   winsize ws{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) width = ws.ws_col;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) width = ws.ws_col;
   auto renderer = markdown::AnsiRenderer(width, 0);
   markdown::Options opts;
   opts.Extensions = 95;
