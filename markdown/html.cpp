@@ -1,17 +1,184 @@
+// Link checks, the character-reference and anchor patterns, and HTML escaping helpers.
 #include "html.h"
 
+#include <re2/re2.h>
+
+#include <array>
+#include <string>
+
+#include "inline_patterns.h"
+#include "parser.h"
+
 namespace markdown::detail {
-// Placeholders until the link checks land.
-bool isSafeLink(std::string_view) { return false; }
-bool isRelativeLink(std::string_view) { return false; }
-std::pair<bool, std::ptrdiff_t> findHtmlTagPos(std::string_view, std::string_view) {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> validPaths = {"/", "./", "../"};
+constexpr std::array<std::string_view, 4> validUris = {"http://", "https://", "ftp://",
+                                                       "mailto://"};
+
+// A bare URL: a scheme and "//", or a lone "/", followed by URL bytes.
+constexpr std::string_view urlRe = R"(((https?|ftp):\/\/|\/)[-A-Za-z0-9+&@#\/%?=~_|!:,.;\(\)]+)";
+
+// Both patterns work on bytes, not on UTF-8: any byte may stand in a title.
+RE2::Options byteOptions() {
+  RE2::Options o;
+  o.set_encoding(RE2::Options::EncodingLatin1);
+  o.set_log_errors(false);
+  return o;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void escapeSingleChar(Buffer& out, char c) {
+  switch (c) {
+    case '"':
+      out += "&quot;";
+      break;
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    default:
+      out += c;
+  }
+}
+
+/// The first `c` at or after `start` outside quotes; `start` itself when there is none.
+std::size_t skipUntilCharIgnoreQuotes(std::string_view s, std::size_t start, char c) {
+  bool inSingle = false, inDouble = false, inGrave = false;
+  for (std::size_t i = start; i < s.size(); ++i) {
+    char b = s[i];
+    if (b == c && !inSingle && !inDouble && !inGrave) return i;
+    if (b == '\'') {
+      inSingle = !inSingle;
+    } else if (b == '"') {
+      inDouble = !inDouble;
+    } else if (b == '`') {
+      inGrave = !inGrave;
+    }
+  }
+  return start;
+}
+
+}  // namespace
+
+const RE2& htmlEntity() {
+  static const RE2 re("&[a-z]{2,5};", byteOptions());
+  return re;
+}
+
+const RE2& anchorRe() {
+  static const RE2 re(std::string(R"(^(<a\shref=")") + std::string(urlRe) +
+                          R"("(\stitle="[^"<>]+")?\s?>)" + std::string(urlRe) + R"(<\/a>))",
+                      byteOptions());
+  return re;
+}
+
+std::size_t anchorMatch(std::string_view text) {
+  re2::StringPiece in(text.data(), text.size());
+  re2::StringPiece m;
+  if (!anchorRe().Match(in, 0, in.size(), RE2::ANCHOR_START, &m, 1)) return 0;
+  return m.size();
+}
+
+bool isSafeLink(std::string_view link) {
+  for (std::string_view path : validPaths) {
+    if (link.starts_with(path)) {
+      if (link.size() == path.size() || isalnum(link[path.size()])) return true;
+    }
+  }
+  for (std::string_view prefix : validUris) {
+    if (link.size() <= prefix.size() || !isalnum(link[prefix.size()])) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < prefix.size() && same; ++i) same = lower(link[i]) == prefix[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+bool isRelativeLink(std::string_view link) {
+  if (link.starts_with('#')) return true;
+  if (link.size() >= 2 && link[0] == '/' && link[1] != '/') return true;
+  if (link == "/") return true;
+  return link.starts_with("./") || link.starts_with("../");
+}
+
+std::pair<bool, std::ptrdiff_t> findHtmlTagPos(std::string_view tag, std::string_view tagname) {
+  if (!tag.empty() && tag[0] != '<') return {false, -1};
+  std::size_t i = 1;
+  while (i < tag.size() && isspace(tag[i])) ++i;
+  if (i < tag.size() && tag[i] == '/') ++i;
+  while (i < tag.size() && isspace(tag[i])) ++i;
+  for (std::size_t j = 0; j < tagname.size() && i < tag.size(); ++j, ++i) {
+    unsigned char b = static_cast<unsigned char>(tag[i]);
+    if (b >= 128 || lower(tag[i]) != lower(tagname[j])) return {false, -1};
+  }
+  if (i >= tag.size()) return {false, -1};
+  std::size_t close = skipUntilCharIgnoreQuotes(tag, i, '>');
+  if (close > i) return {true, static_cast<std::ptrdiff_t>(close)};
   return {false, -1};
 }
-void attrEscape(Buffer& out, std::string_view src) { out += src; }
-void entityEscapeWithSkip(Buffer& out, std::string_view src,
-                          const std::vector<std::pair<std::size_t, std::size_t>>&) {
-  out += src;
+
+void attrEscape(Buffer& out, std::string_view src) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < src.size(); ++i) {
+    char c = src[i];
+    if (c == '"' || c == '&' || c == '<' || c == '>') {
+      out.append(src, run, i - run);
+      escapeSingleChar(out, c);
+      run = i + 1;
+    }
+  }
+  out.append(src, run, src.size() - run);
 }
-std::vector<std::pair<std::size_t, std::size_t>> htmlEntityRanges(std::string_view) { return {}; }
-bool linkEndsWithEntity(std::string_view, std::size_t) { return false; }
+
+void entityEscapeWithSkip(Buffer& out, std::string_view src,
+                          const std::vector<std::pair<std::size_t, std::size_t>>& skip) {
+  std::size_t done = 0;
+  for (auto [start, end] : skip) {
+    // Ranges out of order or past the end are clamped rather than trusted.
+    if (end > src.size()) end = src.size();
+    if (start < done) start = done;
+    if (start > end) continue;
+    attrEscape(out, src.substr(done, start - done));
+    out.append(src, start, end - start);
+    done = end;
+  }
+  attrEscape(out, src.substr(done));
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> htmlEntityRanges(std::string_view src) {
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  re2::StringPiece in(src.data(), src.size());
+  re2::StringPiece m;
+  std::size_t pos = 0;
+  while (pos < src.size() && htmlEntity().Match(in, pos, in.size(), RE2::UNANCHORED, &m, 1)) {
+    std::size_t start = static_cast<std::size_t>(m.data() - src.data());
+    ranges.emplace_back(start, start + m.size());
+    pos = start + m.size();
+  }
+  return ranges;
+}
+
+bool linkEndsWithEntity(std::string_view link, std::size_t length) {
+  if (length > link.size()) length = link.size();
+  std::string_view head = link.substr(0, length);
+  re2::StringPiece in(head.data(), head.size());
+  re2::StringPiece m;
+  std::size_t pos = 0, lastEnd = 0;
+  bool found = false;
+  while (pos < head.size() && htmlEntity().Match(in, pos, in.size(), RE2::UNANCHORED, &m, 1)) {
+    lastEnd = static_cast<std::size_t>(m.data() - head.data()) + m.size();
+    found = true;
+    pos = lastEnd;
+  }
+  return found && lastEnd == length;
+}
+
 }  // namespace markdown::detail
