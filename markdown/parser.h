@@ -21,6 +21,7 @@
 namespace markdown::detail {
 
 struct parser;
+struct spanFrame;
 
 /// A span handler: given the whole span text and the offset of its trigger byte, renders what
 /// it recognises and answers the bytes consumed from the trigger, 0 for nothing.
@@ -56,6 +57,12 @@ struct parser {
 
   /// Renders span text `data` into `out` (the span pass's entry; "inline" is a C++ keyword).
   void inlineSpans(Buffer& out, std::string_view data);
+
+  // Per-conversion state of the span grammar (inline*.cpp).
+  /// The span the innermost inlineSpans call walks, with its search memo (null outside).
+  spanFrame* span = nullptr;
+  /// Length of the longest key in refs, found at the first lookup (-1: not yet known).
+  std::ptrdiff_t refKeyMax = -1;
 
   // Per-conversion state of the block parser (block*.cpp) goes below this line.
 };
