@@ -55,6 +55,9 @@ Result<CurlApi> loadCurl(const std::string& library) {
   return api;
 }
 
+// Error pages up to this size are read and dropped rather than cutting the connection.
+constexpr std::size_t maxDiscardedBody = 64 << 10;
+
 }  // namespace
 
 // One libcurl handle and the state of the transfer in progress.
@@ -64,6 +67,7 @@ struct HttpsClient::State {
   char errorBuffer[CURL_ERROR_SIZE] = {};
   std::string body;
   bool skipped = false;       // the final status was not 200, so the body was not wanted
+  std::size_t discarded = 0;  // bytes of such a body read so far
   bool tooBig = false;        // the body passed maxBodySize
   bool stoppedAtNul = false;  // reading ended at the body's first NUL byte
 
@@ -78,8 +82,10 @@ struct HttpsClient::State {
     long code = 0;
     s.api.easyGetinfo(s.handle, CURLINFO_RESPONSE_CODE, &code);
     if (code != 200) {
+      // Not wanted, but a short body is read to its end so the connection can be reused.
       s.skipped = true;
-      return 0;
+      s.discarded += len;
+      return s.discarded > maxDiscardedBody ? 0 : len;
     }
     std::string_view chunk(data, len);
     std::size_t nul = chunk.find('\0');
@@ -145,6 +151,7 @@ Result<HttpsResponse> HttpsClient::get(std::string_view url) {
   s.errorBuffer[0] = '\0';
   s.body.clear();
   s.skipped = s.tooBig = s.stoppedAtNul = false;
+  s.discarded = 0;
   std::string target(url);
   if (CURLcode rc = s.api.easySetopt(s.handle, CURLOPT_URL, target.c_str()); rc != CURLE_OK) {
     return fail(s.message(rc));

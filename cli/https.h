@@ -18,7 +18,7 @@ inline constexpr std::size_t maxBodySize = std::size_t{64} << 20;
 
 struct HttpsSettings {
   /// Trust only the CAs in this PEM file instead of the system's trust store (tests).
-  std::string caFile;
+  std::string caFile{};
   /// Limit for the whole exchange: connection, redirects, status and body.
   std::chrono::milliseconds timeout{10000};
   /// The shared library to load libcurl from.
