@@ -59,7 +59,10 @@ class RecordingRenderer : public Renderer {
   void Table(Buffer& out, std::string_view header, std::string_view body,
              std::span<const std::int64_t> columnData) override {
     std::string cols;
-    for (std::int64_t c : columnData) cols += (cols.empty() ? "" : ",") + std::to_string(c);
+    for (std::int64_t c : columnData) {
+      if (!cols.empty()) cols += ',';  // not `"," + ...`: g++ 12 -O3 warns (-Wrestrict)
+      cols += std::to_string(c);
+    }
     emit(out, "Table(" + quote(header) + "," + quote(body) + ",[" + cols + "])");
   }
   void TableRow(Buffer& out, std::string_view text) override {
