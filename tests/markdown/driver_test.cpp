@@ -1,0 +1,226 @@
+// The document driver: first pass (line ends, tabs, fenced code, definitions), second pass
+// (document operations, footnotes section, nesting limit) and the public entry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "markdown/markdown.h"
+#include "parser.h"
+#include "tests/markdown/recording_renderer.h"
+
+namespace markdown {
+namespace {
+
+using testing::RecordingRenderer;
+
+std::string render(std::string_view in, std::int64_t ext) {
+  RecordingRenderer r;
+  return MarkdownOptions(in, &r, Options{ext, {}});
+}
+
+std::string firstPassOf(std::string_view in, std::int64_t ext) {
+  detail::parser p;
+  p.flags = ext;
+  return detail::firstPass(p, in);
+}
+
+TEST(FirstPassTest, LineEndsTabsAndDefinitions) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::int64_t ext;
+    std::string want;
+  };
+  const std::int64_t F = EXTENSION_FENCED_CODE;
+  const Case cases[] = {
+      {"empty", "", 0, "\n"},
+      {"final line end added", "a", 0, "a\n"},
+      {"cr lf, lone cr", "a\r\nb\rc", 0, "a\nb\nc\n"},
+      {"lf then cr is two line ends", "a\n\rb", 0, "a\n\nb\n"},
+      {"blank lines kept", "a\n\n\nb\n", 0, "a\n\n\nb\n"},
+      {"leading tab", "\tcode", 0, "    code\n"},
+      {"leading tab, width 8", "\tcode", EXTENSION_TAB_SIZE_EIGHT, "        code\n"},
+      {"leading tabs then text", "\t\tx", 0, "        x\n"},
+      {"tab after text", "ab\tc", 0, "ab  c\n"},
+      {"tab at a stop", "abcd\te", 0, "abcd    e\n"},
+      {"tabs in the middle", "\t\ta\tb", 0, "        a   b\n"},
+      {"two-byte character is one column", "\xc3\xa9\tx", 0, "\xc3\xa9   x\n"},
+      {"four-byte character is one column", "\xf0\x9f\x98\x80\tx", 0, "\xf0\x9f\x98\x80   x\n"},
+      {"invalid byte is one column", "\xff\xfe\tx", 0, "\xff\xfe  x\n"},
+      {"cut sequence is one column per byte", "\xe2\x82\tx", 0, "\xe2\x82  x\n"},
+      {"tab kept inside fenced code", "```\n\tx\n```\n", F, "```\n\tx\n```\n"},
+      {"tab expanded without the extension", "```\n\tx\n```\n", 0, "```\n    x\n```\n"},
+      {"tab expanded after the fence", "```\n```\n\tx\n", F, "```\n```\n    x\n"},
+      {"unclosed fence: tabs expanded", "```\n\tx\n", F, "```\n    x\n"},
+      {"cr lf fence is not tracked", "```\r\n\tx\r\n```\r\n", F, "```\n    x\n```\n"},
+      {"definition inside fenced code stays", "```\n[a]: /x\n```\n", F, "```\n[a]: /x\n```\n"},
+      {"definition becomes a blank line", "a\n[x]: /u\nb\n", 0, "a\n\nb\n"},
+      {"definition with cr lf", "a\r\n[x]: /u\r\nb\r\n", 0, "a\n\nb\n"},
+      {"title on the next line: one blank line", "[a]: /x\n  (T)\nb\n", 0, "\nb\n"},
+      {"definition at the end without line end", "a\n[x]: /u", 0, "a\n"},
+      {"only a definition", "[x]: /u", 0, "\n"},
+      {"not a definition keeps its tabs expanded", "[x]: /u\tjunk", 0, "[x]: /u junk\n"},
+      {"footnote leaves nothing", "[^n]: text\n    more\n\nafter\n", EXTENSION_FOOTNOTES,
+       "after\n"},
+      {"footnote syntax without the extension", "[^n]: text\n", 0, "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RecordingRenderer::quote(firstPassOf(c.in, c.ext)), RecordingRenderer::quote(c.want));
+  }
+}
+
+TEST(FirstPassTest, DefinitionInsideFenceIsNotStored) {
+  detail::parser p;
+  p.flags = EXTENSION_FENCED_CODE;
+  detail::firstPass(p, "```\n[a]: /x\n```\n[b]: /y\n");
+  EXPECT_EQ(p.refs.count("a"), 0u);
+  EXPECT_EQ(p.refs.count("b"), 1u);
+}
+
+TEST(ExpandTabsTest, AppendsToTheBuffer) {
+  std::string out = "> ";
+  detail::expandTabs(out, "a\tb", 8);
+  EXPECT_EQ(out, "> a       b");
+}
+
+TEST(MarkdownOptionsTest, AbsentRendererGivesNothing) {
+  EXPECT_EQ(MarkdownOptions("# Title\n", nullptr, Options{95, {}}), "");
+}
+
+TEST(MarkdownOptionsTest, DocumentWithoutBlocks) {
+  for (std::string in : {"", "\n", "\n\n  \n", "\r\n\r\n"}) {
+    SCOPED_TRACE(RecordingRenderer::quote(in));
+    RecordingRenderer r;
+    EXPECT_EQ(MarkdownOptions(in, &r, Options{95, {}}), "DocumentHeader()DocumentFooter()");
+    EXPECT_EQ(r.calls(), (std::vector<std::string>{"DocumentHeader()", "DocumentFooter()"}));
+  }
+}
+
+TEST(MarkdownOptionsTest, OperationOrder) {
+  RecordingRenderer r;
+  MarkdownOptions("# T\n\nA *b*.\n", &r, Options{95, {}});
+  const std::vector<std::string> want = {
+      "DocumentHeader()", "Header(1,''){",
+      "NormalText('T')",  "}",
+      "Paragraph(){",     "NormalText('A ')",
+      "NormalText('b')",  "Emphasis('b')",
+      "NormalText('.')",  "}",
+      "DocumentFooter()",
+  };
+  EXPECT_EQ(r.calls(), want);
+}
+
+TEST(MarkdownOptionsTest, Documents) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::int64_t ext;
+    std::string want;  // between DocumentHeader() and DocumentFooter()
+  };
+  const Case cases[] = {
+      {"line ends normalised", "a\r\nb\rc", 0, "Paragraph(){a\nb\nc}"},
+      {"definition splits a paragraph", "a\n[x]: /u\nb\n", 0, "Paragraph(){a}Paragraph(){b}"},
+      {"strike-through only with its bit", "~~a~~\n", 0, "Paragraph(){~~a~~}"},
+      {"strike-through", "~~a~~\n", EXTENSION_STRIKETHROUGH, "Paragraph(){StrikeThrough('a')}"},
+      {"bare link only with its bit", "see http://x.org\n", 0, "Paragraph(){see http://x.org}"},
+      {"bare link", "see http://x.org\n", EXTENSION_AUTOLINK,
+       "Paragraph(){see AutoLink('http://x.org',1)}"},
+      {"reference link", "[a][Foo]\n\n[foo]: /x \"T\"\n", 0, "Paragraph(){Link('/x','T','a')}"},
+      {"fenced code keeps its tab", "```go\n\tx\n```\n", EXTENSION_FENCED_CODE,
+       "BlockCode('\tx\\n','go')"},
+      {"fence-like definition stays code", "```\n[a]: /x\n```\n\n[a]\n", EXTENSION_FENCED_CODE,
+       "BlockCode('[a]: /x\\n','')Paragraph(){[a]}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(render(c.in, c.ext), "DocumentHeader()" + c.want + "DocumentFooter()");
+  }
+}
+
+TEST(MarkdownOptionsTest, Footnotes) {
+  const std::int64_t FN = EXTENSION_FOOTNOTES;
+  struct Case {
+    const char* name;
+    std::string in;
+    std::int64_t ext;
+    std::string want;  // between DocumentHeader() and DocumentFooter()
+  };
+  const Case cases[] = {
+      {"no reference, no section", "a\n\n[^n]: note\n", FN, "Paragraph(){a}"},
+      {"one note", "a[^n]\n\n[^n]: note\n", FN,
+       "Paragraph(){aFootnoteRef('n',1)}Footnotes(){FootnoteItem('n','note\\n',16)}"},
+      {"note with blocks", "a[^n]\n\n[^n]: one\n\n    two\n", FN,
+       "Paragraph(){aFootnoteRef('n',1)}"
+       "Footnotes(){FootnoteItem('n','Paragraph(){one}Paragraph(){two}',24)}"},
+      {"later notes carry no flags", "a[^x] b[^y]\n\n[^x]: one\n[^y]:\ttwo\n", FN,
+       "Paragraph(){aFootnoteRef('x',1) bFootnoteRef('y',2)}"
+       "Footnotes(){FootnoteItem('x','one\\n',16)FootnoteItem('y','two\\n',0)}"},
+      {"referenced twice, listed twice", "a[^n] b[^n]\n\n[^n]: note\n", FN,
+       "Paragraph(){aFootnoteRef('n',1) bFootnoteRef('n',2)}"
+       "Footnotes(){FootnoteItem('n','note\\n',16)FootnoteItem('n','note\\n',0)}"},
+      // A note that references itself is listed once: references met while the section is
+      // rendered add no items.
+      {"self reference ends", "a[^n]\n\n[^n]: see[^n]\n", FN,
+       "Paragraph(){aFootnoteRef('n',1)}Footnotes(){FootnoteItem('n','seeFootnoteRef('n',2)\\n',16)}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(render(c.in, c.ext), "DocumentHeader()" + c.want + "DocumentFooter()");
+  }
+}
+
+// A large note referenced many times would make the section grow with the product of the
+// two; past a budget the repeats are left out, the first listing of every note stays.
+TEST(MarkdownOptionsTest, RepeatedLargeNoteIsBounded) {
+  std::string body(200000, 'x');
+  std::string in;
+  for (int k = 0; k < 100; ++k) in += "[^big] ";
+  in += "[^small]\n\n[^big]: " + body + "\n[^small]: tiny\n";
+  std::string out = render(in, EXTENSION_FOOTNOTES);
+  EXPECT_LT(out.size(), std::size_t{4} << 20);
+  EXPECT_NE(out.find("FootnoteItem('small','tiny\\n',0)"), std::string::npos);
+  EXPECT_NE(out.find("FootnoteItem('big','" + body + "\\n',16)"), std::string::npos);
+}
+
+TEST(MarkdownOptionsTest, NestingLimit) {
+  struct Case {
+    int depth;
+    std::string innermost;
+  };
+  // Depth 14 renders the paragraph; at 15 its span parsing is refused; at 16 the innermost
+  // quote's block parsing is.
+  const Case cases[] = {
+      {14, "BlockQuote('Paragraph(){x}')"},
+      {15, "BlockQuote('Paragraph(){}')"},
+      {16, "BlockQuote('')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    std::string out = render(std::string(static_cast<std::size_t>(c.depth), '>') + " x\n", 95);
+    EXPECT_NE(out.find(c.innermost), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("DocumentFooter()"), out.size() - 16);
+  }
+}
+
+TEST(MarkdownOptionsTest, DeepNestingDoesNotOverflow) {
+  for (const std::string& unit : {std::string(">"), std::string("* "), std::string("[")}) {
+    SCOPED_TRACE(unit);
+    std::string in;
+    for (int k = 0; k < 50000; ++k) in += unit;
+    in += "x\n";
+    std::string out = render(in, 0xFFFF);
+    EXPECT_EQ(out.rfind("DocumentHeader()", 0), 0u);
+  }
+}
+
+TEST(SecondPassTest, UnbalancedNestingAbandonsTheConversion) {
+  RecordingRenderer r;
+  detail::parser p;
+  p.r = &r;
+  p.nesting = 1;  // as if an entry into the block parser had not been undone
+  EXPECT_EQ(detail::secondPass(p, "a\n"), "");
+}
+
+}  // namespace
+}  // namespace markdown
