@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,7 @@ namespace markdown::detail {
 
 struct parser;
 struct spanFrame;
+struct textIndex;
 
 /// A span handler: given the whole span text and the offset of its trigger byte, renders what
 /// it recognises and answers the bytes consumed from the trigger, 0 for nothing.
@@ -65,6 +67,12 @@ struct parser {
   std::ptrdiff_t refKeyMax = -1;
 
   // Per-conversion state of the block parser (block*.cpp) goes below this line.
+  /// Look-ahead index of the text the innermost `block` call parses (null outside `block`).
+  textIndex* blockText = nullptr;
+  /// Look-ahead index of the first pass's input, made by its first fence search.
+  std::shared_ptr<textIndex> rawText;
+  /// Empty table cells added for short rows so far (bounded, see block_table.cpp).
+  std::size_t paddedCells = 0;
 };
 
 // ---- Character classes (ASCII only, single bytes) ----

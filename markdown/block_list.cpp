@@ -1,0 +1,191 @@
+// Block quotes, lists and definition lists: containers whose collected text is parsed again.
+#include "block.h"
+
+namespace markdown::detail {
+
+// ---- Block quotes ----
+
+bool terminateBlockquote(std::string_view data, std::size_t beg, std::size_t end) {
+  if (isEmpty(data.substr(beg)) == 0) return false;
+  if (end >= data.size()) return true;
+  std::string_view next = data.substr(end);
+  return quotePrefix(next) == 0 && isEmpty(next) == 0;
+}
+
+std::size_t quote(parser& p, Buffer& out, std::string_view data) {
+  Buffer raw;
+  quoteFenceScanner fences(p, data);
+  const bool fenced = (p.flags & EXTENSION_FENCED_CODE) != 0;
+  std::size_t beg = 0;
+  std::size_t end = 0;
+  while (beg < data.size()) {
+    std::size_t lf = data.find('\n', beg);
+    if (lf == npos) lf = data.size();
+    end = lf + 1;
+    if (fenced) {
+      // A fenced block that opens anywhere on the line is taken whole, whatever it holds.
+      fences.startLine(beg, lf);
+      for (std::size_t j = beg; j < lf; ++j) {
+        if (std::size_t n = fences.fenceAt(j); n > 0) {
+          end = j + n;
+          break;
+        }
+      }
+    }
+    end = std::min(end, data.size());
+
+    if (std::size_t prefix = quotePrefix(data.substr(beg)); prefix > 0) {
+      raw.append(data.substr(beg + prefix, end - beg - prefix));
+    } else if (terminateBlockquote(data, beg, end)) {
+      break;
+    } else {
+      raw.append(data.substr(beg, end - beg));
+    }
+    beg = end;
+  }
+
+  Buffer inner;
+  if (!raw.empty()) block(p, inner, raw);
+  p.r->BlockQuote(out, inner);
+  return end;
+}
+
+// ---- Lists ----
+
+std::size_t list(parser& p, Buffer& out, std::string_view data, std::int64_t flags) {
+  flags |= LIST_ITEM_BEGINNING_OF_LIST;
+  std::size_t i = 0;
+  auto items = [&p, &out, data, &flags, &i]() {
+    while (i < data.size()) {
+      std::size_t n = listItem(p, out, data.substr(i), flags);
+      i += n;
+      if (n == 0 || (flags & LIST_ITEM_END_OF_LIST)) break;
+      flags &= ~LIST_ITEM_BEGINNING_OF_LIST;
+    }
+    return true;
+  };
+  p.r->List(out, items, flags);
+  return i;
+}
+
+std::size_t listItem(parser& p, Buffer& out, std::string_view data, std::int64_t& flags) {
+  std::size_t itemIndent = 0;
+  while (itemIndent < 3 && itemIndent < data.size() && data[itemIndent] == ' ') ++itemIndent;
+
+  std::size_t i = uliPrefix(data);
+  if (i == 0) i = oliPrefix(data);
+  if (i == 0) {
+    i = dliPrefix(data);
+    if (i > 0) flags &= ~LIST_TYPE_TERM;
+  }
+  if (i == 0) {
+    if (!(flags & LIST_TYPE_DEFINITION)) return 0;
+    flags |= LIST_TYPE_TERM;
+  }
+
+  while (i < data.size() && data[i] == ' ') ++i;
+  Buffer raw;
+  std::size_t line = i;
+  if (i > 0) {
+    // The rest of the marker's line; a term without indentation is collected below instead.
+    std::size_t lf = data.find('\n', i);
+    line = lf == npos ? data.size() : lf + 1;
+    raw.append(data.substr(i, line - i));
+  }
+
+  bool containsBlankLine = false;
+  std::size_t sublist = 0;
+  bool reachedEnd = true;
+  while (line < data.size()) {
+    std::size_t lf = data.find('\n', line);
+    std::size_t next = lf == npos ? data.size() : lf + 1;
+    std::string_view current = data.substr(line, next - line);
+
+    if (isEmpty(current) > 0) {
+      containsBlankLine = true;
+      raw.append(current);
+      line = next;
+      continue;
+    }
+
+    std::size_t indent = 0;
+    while (indent < 4 && indent < current.size() && current[indent] == ' ') ++indent;
+    std::string_view chunk = current.substr(indent);
+
+    bool stop = false;
+    if ((uliPrefix(chunk) > 0 && !isHRule(chunk)) || oliPrefix(chunk) > 0 || dliPrefix(chunk) > 0) {
+      if (containsBlankLine) {
+        bool ordered = (flags & LIST_TYPE_ORDERED) != 0;
+        if (indent <= itemIndent &&
+            ((ordered && uliPrefix(chunk) > 0) || (!ordered && oliPrefix(chunk) > 0))) {
+          flags |= LIST_ITEM_END_OF_LIST;
+          stop = true;
+        } else {
+          flags |= LIST_ITEM_CONTAINS_BLOCK;
+        }
+      }
+      if (!stop) {
+        if (indent <= itemIndent) {
+          stop = true;
+        } else if (sublist == 0) {
+          sublist = raw.size();
+        }
+      }
+    } else if (isPrefixHeader(p, chunk)) {
+      if (containsBlankLine && indent < 4) {
+        flags |= LIST_ITEM_END_OF_LIST;
+        stop = true;
+      } else {
+        flags |= LIST_ITEM_CONTAINS_BLOCK;
+      }
+    } else if (containsBlankLine && indent < 4) {
+      // The item ends; a definition list goes on when a ':' line follows the next line or
+      // the first non-empty line after it.
+      bool goesOn = false;
+      if ((flags & LIST_TYPE_DEFINITION) && next + 1 < data.size()) {
+        std::size_t after = data.find('\n', next);
+        if (after == npos) after = data.size() - 1;
+        while (after + 1 < data.size() && data[after] == '\n') ++after;
+        goesOn = data[next] == ':' || data[after] == ':';
+      }
+      if (!goesOn) flags |= LIST_ITEM_END_OF_LIST;
+      stop = true;
+    } else if (containsBlankLine) {
+      flags |= LIST_ITEM_CONTAINS_BLOCK;
+    }
+
+    if (stop) {
+      reachedEnd = false;
+      break;
+    }
+    raw.append(chunk);
+    containsBlankLine = false;
+    line = next;
+  }
+  if (reachedEnd) flags |= LIST_ITEM_END_OF_LIST;
+
+  Buffer text;
+  std::string_view body = raw;
+  auto parseBlocks = [&p, &text](std::string_view part) {
+    if (!part.empty()) block(p, text, part);
+  };
+  if ((flags & LIST_ITEM_CONTAINS_BLOCK) && !(flags & LIST_TYPE_TERM)) {
+    if (sublist > 0) {
+      parseBlocks(body.substr(0, sublist));
+      parseBlocks(body.substr(sublist));
+    } else {
+      parseBlocks(body);
+    }
+  } else if (sublist > 0) {
+    p.inlineSpans(text, body.substr(0, sublist));
+    parseBlocks(body.substr(sublist));
+  } else {
+    p.inlineSpans(text, body);
+  }
+
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  p.r->ListItem(out, text, flags);
+  return line;
+}
+
+}  // namespace markdown::detail

@@ -1,0 +1,151 @@
+// Block dispatch, headers, rules, title blocks and paragraph end rules.
+#include "block.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/markdown/block_testing.h"
+
+namespace markdown::testing {
+namespace {
+
+using ::testing::AnyOf;
+using ::testing::Eq;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+constexpr std::int64_t kSpace = EXTENSION_SPACE_HEADERS;
+constexpr std::int64_t kDefs = EXTENSION_DEFINITION_LISTS;
+
+const BlockCase kCases[] = {
+    {"empty input", "", kExt95, ""},
+    {"closed header", "# Title #\n", kExt95, "Header(1,''){Title}"},
+    {"level six", "###### x\n", kExt95, "Header(6,''){x}"},
+    {"seven marks count six", "#######x\n", 0, "Header(6,''){#x}"},
+    {"no space, space headers", "#Title\n", kSpace, "Paragraph(){#Title}"},
+    {"no space", "#Title\n", 0, "Header(1,''){Title}"},
+    {"seven marks, space headers", "####### x\n", kSpace, "Paragraph(){####### x}"},
+    {"empty header text", "# #\nx\n", kExt95, "Paragraph(){x}"},
+    {"header of spaces", "#    \n", kExt95, ""},
+    {"explicit id ends the header", "# Title {#top} more\n", EXTENSION_HEADER_IDS,
+     "Header(1,'top'){Title}Paragraph(){more}"},
+    {"explicit id needs the flag", "# Title {#top}\n", 0, "Header(1,''){Title {#top}}"},
+    {"auto id", "## Hello, World!\n", EXTENSION_AUTO_HEADER_IDS,
+     "Header(2,'hello-world'){Hello, World!}"},
+    {"explicit id wins over auto", "# A {#x}\n", EXTENSION_HEADER_IDS | EXTENSION_AUTO_HEADER_IDS,
+     "Header(1,'x'){A}"},
+    {"single '=' underline", "Text\n=\n", kExt95, "Header(1,''){Text}"},
+    {"dash underline beats rule", "Text\n---\n", kExt95, "Header(2,''){Text}"},
+    {"underlined text trimmed", "  Text  \n==  \n", kExt95, "Header(1,''){Text}"},
+    {"underline auto id", "Hi There\n--\n", EXTENSION_AUTO_HEADER_IDS,
+     "Header(2,'hi-there'){Hi There}"},
+    {"lines before the underlined one", "a\nb\n===\n", kExt95, "Paragraph(){a}Header(1,''){b}"},
+    {"indented underline joins", "a\n ===\n", kExt95, "Paragraph(){a\n ===}"},
+    {"rule at block start", "---\n", kExt95, "HRule()"},
+    {"spaced rule ends paragraph", "Text\n- - -\n", kExt95, "Paragraph(){Text}HRule()"},
+    {"rules", "***\n\n- - -\n\n   _ _ _\n", kExt95, "HRule()HRule()HRule()"},
+    {"not rules", "**\n\n-- x\n", kExt95, "Paragraph(){**}Paragraph(){-- x}"},
+    {"header ends paragraph", "a\n# h\n", kExt95, "Paragraph(){a}Header(1,''){h}"},
+    {"list line continues paragraph", "a\n* item\n", kExt95, "Paragraph(){a\n* item}"},
+    {"list after blank line", "a\n\n* item\n", kExt95,
+     "Paragraph(){a}List(16){ListItem('item',48)}"},
+    {"quote, code, table lines continue", "a\n> q\n    c\n| x | y |\n", kExt95,
+     "Paragraph(){a\n> q\n    c\n| x | y |}"},
+    {"no empty line before block", "a\n- b\n", EXTENSION_NO_EMPTY_LINE_BEFORE_BLOCK,
+     "Paragraph(){a}List(16){ListItem('b',48)}"},
+    {"no empty line before quote", "a\n> b\n", EXTENSION_NO_EMPTY_LINE_BEFORE_BLOCK,
+     "Paragraph(){a}BlockQuote('Paragraph(){b}')"},
+    {"complete fence ends paragraph", "a\n```\nx\n```\n", kExt95,
+     "Paragraph(){a}BlockCode('x\\n','')"},
+    {"unclosed fence continues paragraph", "a\n```\nx\n", kExt95, "Paragraph(){a\n```\nx}"},
+    {"lax html ends paragraph", "a\n<div>x</div>\n", EXTENSION_LAX_HTML_BLOCKS,
+     "Paragraph(){a}BlockHtml('<div>x</div>')"},
+    {"trailing spaces of the last line", "ab  \n", kExt95, "Paragraph(){ab}"},
+    {"leading spaces dropped", "   ab\n", kExt95, "Paragraph(){ab}"},
+    {"title block", "% T\n% A\nx\n", EXTENSION_TITLEBLOCK, "TitleBlock('% T\\n% A')Paragraph(){x}"},
+    {"percent without the flag", "% T\n", 0, "Paragraph(){% T}"},
+    {"definition after two lines", "a\nb\n: c\n", kDefs,
+     "Paragraph(){a}List(18){ListItem('b',22)ListItem('c',34)}"},
+    {"definition after blank line", "a\nb\n\n: c\n", kDefs,
+     "Paragraph(){a}List(18){ListItem('b',30)ListItem('Paragraph(){c}',42)}"},
+    {"definition of a first line", "b\n: c\nd\n", kDefs,
+     "List(18){ListItem('b',22)ListItem('c\\nd',34)}"},
+};
+
+class BlockCases : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockCases, RecordsTheBlocks) {
+  const BlockCase& c = GetParam();
+  EXPECT_EQ(blocks(c.markdown, c.extensions), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, BlockCases, ::testing::ValuesIn(kCases));
+
+TEST(Headers, EscapedClosingMarkStays) {
+  // The span parser sees "C\#" and may render the escape; the '#' must survive either way.
+  EXPECT_THAT(blocks("# C\\#\n", kExt95), AnyOf(Eq("Header(1,''){C\\#}"), Eq("Header(1,''){C#}")));
+  EXPECT_THAT(blocks("# C\\\\#\n", kExt95), StartsWith("Header(1,''){C\\"));
+}
+
+TEST(Paragraphs, HtmlLinesContinueWithoutTheLaxFlag) {
+  std::string got = blocks("a\n<div>\nx\n</div>\n", kExt95);
+  EXPECT_THAT(got, StartsWith("Paragraph(){a\n"));
+  EXPECT_THAT(got, Not(HasSubstr("BlockHtml")));
+}
+
+TEST(Headers, AutoIdIsMadeFromTheRawText) {
+  EXPECT_THAT(blocks("## Hello, *World*!\n", EXTENSION_AUTO_HEADER_IDS),
+              StartsWith("Header(2,'hello-world'){"));
+}
+
+TEST(Paragraphs, InnerTrailingSpacesReachTheSpanParser) {
+  // Before span parsing "a \nb"; the span parser then strips spaces before the newline.
+  EXPECT_THAT(blocks("a \nb  \n", kExt95),
+              AnyOf(Eq("Paragraph(){a \nb}"), Eq("Paragraph(){a\nb}")));
+}
+
+TEST(AnchorName, KeepsLettersAndNumbersLowerCased) {
+  struct {
+    std::string_view in, out;
+  } cases[] = {
+      {"Hello, World!", "hello-world"},
+      {"  Ärger über Öl  ", "ärger-über-öl"},
+      {"a--b", "a-b"},
+      {"ΣΑΣ 2²", "σασ-2²"},
+      {"½ and Ⅻ", "½-and-ⅻ"},
+      {"a\xff"
+       "b",
+       "a-b"},
+      {"***", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detail::anchorName(c.in), c.out) << c.in;
+}
+
+std::string nestedQuotes(int depth) {
+  return std::string(static_cast<std::size_t>(depth), '>') + " deep\n";
+}
+
+std::string wrapInQuotes(std::string inner, int depth) {
+  for (int k = 0; k < depth; ++k) inner = "BlockQuote('" + inner + "')";
+  return inner;
+}
+
+TEST(NestingLimit, DeepQuotes) {
+  // Fourteen quotes: the innermost paragraph still shows its text.
+  EXPECT_EQ(blocks(nestedQuotes(14), kExt95), wrapInQuotes("Paragraph(){deep}", 14));
+  // Fifteen: the paragraph's spans would be parsed at depth 17, so it renders no text.
+  EXPECT_EQ(blocks(nestedQuotes(15), kExt95), wrapInQuotes("Paragraph(){}", 15));
+  // Sixteen: the innermost quote's content is refused altogether.
+  EXPECT_EQ(blocks(nestedQuotes(16), kExt95), wrapInQuotes("", 16));
+}
+
+TEST(NestingLimit, ThousandsOfQuoteMarksStayBounded) {
+  std::string md(50000, '>');
+  md += " x\n";
+  EXPECT_EQ(blocks(md, kExt95), wrapInQuotes("", 16));
+}
+
+}  // namespace
+}  // namespace markdown::testing
