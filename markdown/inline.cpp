@@ -1,15 +1,254 @@
+// The span scanner and its handlers for emphasis, strike-through, code spans, line breaks,
+// backslash escapes and character references. Links, angle brackets and bare URLs are in
+// inline_link.cpp and inline_autolink.cpp.
+#include <array>
+#include <string_view>
+
+#include "inline_memo.h"
 #include "parser.h"
 
 namespace markdown::detail {
-// Placeholders until the span grammar lands.
-void parser::inlineSpans(Buffer& out, std::string_view data) { r->NormalText(out, data); }
-std::size_t emphasis(parser&, Buffer&, std::string_view, std::size_t) { return 0; }
-std::size_t codeSpan(parser&, Buffer&, std::string_view, std::size_t) { return 0; }
-std::size_t lineBreak(parser&, Buffer&, std::string_view, std::size_t) { return 0; }
-std::size_t escape(parser&, Buffer&, std::string_view, std::size_t) { return 0; }
-std::size_t entity(parser&, Buffer&, std::string_view, std::size_t) { return 0; }
-std::size_t link(parser&, Buffer&, std::string_view, std::size_t) { return 0; }
-std::size_t leftAngle(parser&, Buffer&, std::string_view, std::size_t) { return 0; }
-std::size_t autoLink(parser&, Buffer&, std::string_view, std::size_t) { return 0; }
-void unescapeText(Buffer& out, std::string_view src) { out += src; }
+
+namespace {
+
+constexpr std::string_view escapeChars = "\\`*_{}[]()#+-.!:|&<>~";
+
+/// Runs the nested span walk's nesting accounting on every way out.
+class nestingGuard {
+ public:
+  explicit nestingGuard(parser& p) : p_(p) { ++p_.nesting; }
+  ~nestingGuard() { --p_.nesting; }
+  nestingGuard(const nestingGuard&) = delete;
+  nestingGuard& operator=(const nestingGuard&) = delete;
+
+ private:
+  parser& p_;
+};
+
+spanFrame::kind markerKind(char c) {
+  return c == '*' ? spanFrame::kStar : c == '_' ? spanFrame::kUnderscore : spanFrame::kTilde;
+}
+
+/// The next closing candidate for marker `c` in the text that starts at `base` of the span
+/// (a position in that text, 0 for none), passing over code spans and links.
+std::size_t helperFindEmphChar(spanFrame& f, std::size_t base, char c) {
+  const std::size_t n = f.data.size();
+  const spanFrame::kind ck = markerKind(c);
+  std::size_t i = base;  // positions below are offsets in the span
+  while (i < n) {
+    std::size_t at = std::min(
+        {f.next(ck, i), f.next(spanFrame::kBacktick, i), f.next(spanFrame::kOpenBracket, i)});
+    if (at >= n) return 0;
+    i = at;
+    if (i > base && f.data[i - 1] == '\\') {
+      ++i;
+      continue;
+    }
+    char b = f.data[i];
+    if (b == c) return i - base;
+
+    std::size_t tmpI = 0;
+    if (b == '`') {
+      // A code span: its markers do not count, but the first one stands in when it is
+      // never closed.
+      std::size_t close = f.next(spanFrame::kBacktick, i + 1);
+      std::size_t first = f.next(ck, i + 1);
+      if (first < close) tmpI = first - base;
+      if (close >= n) return tmpI;
+      i = close + 1;
+      continue;
+    }
+
+    // A link: its text, then whitespace, then a destination or a second bracket.
+    std::size_t close = f.next(spanFrame::kCloseBracket, i + 1);
+    std::size_t first = f.next(ck, i + 1);
+    if (first < close) tmpI = first - base;
+    i = close + 1;
+    if (i < n) i = f.next(spanFrame::kNotSpaceOrNewline, i);
+    if (i >= n) return tmpI;
+    if (f.data[i] != '[' && f.data[i] != '(') {
+      if (tmpI > 0) return tmpI;
+      continue;
+    }
+    char same = f.data[i];
+    std::size_t again =
+        f.next(same == '[' ? spanFrame::kOpenBracket : spanFrame::kOpenParen, i + 1);
+    if (tmpI == 0) {
+      std::size_t mark = f.next(ck, i + 1);
+      if (mark < again) return mark - base;
+    }
+    if (again >= n) return tmpI;
+    i = again + 1;
+  }
+  return 0;
+}
+
+/// A single marker; the text starts at `base`, after the opening marker.
+std::size_t helperEmphasis(parser& p, Buffer& out, spanFrame& f, std::size_t base, char c) {
+  std::string_view text = f.data.substr(base);
+  std::size_t k = helperFindEmphChar(f, base, c);
+  if (k == 0) return 0;
+  if (k + 1 < text.size() && text[k + 1] == c) return 0;
+  if (isspace(text[k - 1])) return 0;
+  if ((p.flags & EXTENSION_NO_INTRA_EMPHASIS) != 0 && k + 1 < text.size() &&
+      !isspace(text[k + 1]) && !ispunct(text[k + 1])) {
+    return 0;
+  }
+  Buffer work;
+  p.inlineSpans(work, text.substr(0, k));
+  p.r->Emphasis(out, work);
+  return k + 1;
+}
+
+/// Two opening markers; the text starts at `base`, after them.
+std::size_t helperDoubleEmphasis(parser& p, Buffer& out, spanFrame& f, std::size_t base, char c) {
+  std::string_view text = f.data.substr(base);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t r = helperFindEmphChar(f, base + pos, c);
+    if (r == 0) return 0;
+    std::size_t k = pos + r;
+    if (k + 1 < text.size() && text[k + 1] == c && !isspace(text[k - 1])) {
+      Buffer work;
+      p.inlineSpans(work, text.substr(0, k));
+      if (!work.empty()) {
+        if (c == '~') {
+          p.r->StrikeThrough(out, work);
+        } else {
+          p.r->DoubleEmphasis(out, work);
+        }
+      }
+      return k + 2;
+    }
+    pos = k + 1;
+  }
+  return 0;
+}
+
+/// Three opening markers; the text starts at `base`, after them.
+std::size_t helperTripleEmphasis(parser& p, Buffer& out, spanFrame& f, std::size_t base, char c) {
+  std::string_view text = f.data.substr(base);
+  std::size_t k = helperFindEmphChar(f, base, c);
+  if (k == 0) return 0;
+  if (isspace(text[k - 1])) return 0;
+  if (k + 2 < text.size() && text[k + 1] == c && text[k + 2] == c) {
+    Buffer work;
+    p.inlineSpans(work, text.substr(0, k));
+    if (!work.empty()) p.r->TripleEmphasis(out, work);
+    return k + 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void parser::inlineSpans(Buffer& out, std::string_view data) {
+  if (nesting >= maxNesting) return;
+  nestingGuard guard(*this);
+
+  spanFrame frame(data);
+  spanFrame* outer = span;
+  span = &frame;
+
+  std::size_t i = 0, end = 0;
+  const std::size_t n = data.size();
+  while (i < n) {
+    while (end < n && inlineCallback[static_cast<unsigned char>(data[end])] == nullptr) ++end;
+    r->NormalText(out, data.substr(i, end - i));
+    if (end >= n) break;
+    std::size_t consumed =
+        inlineCallback[static_cast<unsigned char>(data[end])](*this, out, data, end);
+    if (consumed == 0) {
+      i = end;
+      ++end;
+    } else {
+      end += consumed;
+      i = end;
+    }
+  }
+  span = outer;
+}
+
+std::size_t emphasis(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
+  spanFrame local(data);
+  spanFrame& f = frameFor(p, data, local);
+  std::string_view t = data.substr(offset);
+  const std::size_t n = t.size();
+  const char c = t[0];
+  if (n <= 2) return 0;
+
+  if (t[1] != c) {
+    if (c == '~' || isspace(t[1])) return 0;
+    std::size_t r = helperEmphasis(p, out, f, offset + 1, c);
+    return r == 0 ? 0 : r + 1;
+  }
+  if (n == 3) return 0;
+  if (t[2] != c) {
+    if (isspace(t[2])) return 0;
+    std::size_t r = helperDoubleEmphasis(p, out, f, offset + 2, c);
+    return r == 0 ? 0 : r + 2;
+  }
+  if (n <= 4 || t[3] == c) return 0;
+  if (c == '~' || isspace(t[3])) return 0;
+  std::size_t r = helperTripleEmphasis(p, out, f, offset + 3, c);
+  return r == 0 ? 0 : r + 3;
+}
+
+std::size_t codeSpan(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
+  spanFrame local(data);
+  spanFrame& f = frameFor(p, data, local);
+  std::string_view t = data.substr(offset);
+  std::size_t nb = 0;
+  while (nb < t.size() && t[nb] == '`') ++nb;
+
+  // A closing run of at least nb backticks; its first nb close the span.
+  if (!f.codeSpanMayClose(offset + nb, nb)) return 0;
+  std::size_t count = 0, end = nb;
+  while (end < t.size() && count < nb) {
+    count = t[end] == '`' ? count + 1 : 0;
+    ++end;
+  }
+  if (count < nb) {
+    f.codeSpanFailed(offset + nb);
+    return 0;
+  }
+
+  std::size_t b = nb, e = end - nb;
+  while (b < e && t[b] == ' ') ++b;
+  while (e > b && t[e - 1] == ' ') --e;
+  if (b < e) p.r->CodeSpan(out, t.substr(b, e - b));
+  return end;
+}
+
+std::size_t lineBreak(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
+  std::size_t keep = out.size();
+  while (keep > 0 && out[keep - 1] == ' ') --keep;
+  out.resize(keep);
+
+  bool twoSpaces = offset >= 2 && data[offset - 1] == ' ' && data[offset - 2] == ' ';
+  bool backslash =
+      offset >= 1 && data[offset - 1] == '\\' && (p.flags & EXTENSION_BACKSLASH_LINE_BREAK) != 0;
+  if ((p.flags & EXTENSION_HARD_LINE_BREAK) == 0 && !twoSpaces && !backslash) return 0;
+  if (backslash && !out.empty()) out.pop_back();
+  p.r->LineBreak(out);
+  return 1;
+}
+
+std::size_t escape(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
+  if (offset + 1 >= data.size()) return 2;
+  if (escapeChars.find(data[offset + 1]) == std::string_view::npos) return 0;
+  p.r->NormalText(out, data.substr(offset + 1, 1));
+  return 2;
+}
+
+std::size_t entity(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
+  std::string_view t = data.substr(offset);
+  std::size_t end = t.size() > 1 && t[1] == '#' ? 2 : 1;
+  while (end < t.size() && isalnum(t[end])) ++end;
+  if (end >= t.size() || t[end] != ';') return 0;
+  ++end;
+  p.r->Entity(out, t.substr(0, end));
+  return end;
+}
+
 }  // namespace markdown::detail

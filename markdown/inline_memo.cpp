@@ -1,0 +1,279 @@
+// Search memo of one span walk (see inline_memo.h).
+#include "inline_memo.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "inline_patterns.h"
+
+namespace markdown::detail {
+
+namespace {
+
+bool isQuote(char c) { return c == '\'' || c == '"'; }
+
+bool stopsAt(spanFrame::kind k, char c) {
+  switch (k) {
+    case spanFrame::kNotSpaceOrNewline:
+      return c != ' ' && c != '\n';
+    case spanFrame::kNotIsspace:
+      return !isspace(c);
+    case spanFrame::kEndOfLink:
+      return isspace(c) || c == '<';
+    case spanFrame::kUnescapedUrlStop:
+      return c == '>' || isQuote(c) || isspace(c);
+    case spanFrame::kUnescapedQuote:
+      return isQuote(c);
+    case spanFrame::kUnescapedCloseParen:
+      return c == ')';
+    default:
+      return false;
+  }
+}
+
+char byteOf(spanFrame::kind k) {
+  switch (k) {
+    case spanFrame::kStar:
+      return '*';
+    case spanFrame::kUnderscore:
+      return '_';
+    case spanFrame::kTilde:
+      return '~';
+    case spanFrame::kBacktick:
+      return '`';
+    case spanFrame::kOpenBracket:
+      return '[';
+    case spanFrame::kCloseBracket:
+      return ']';
+    case spanFrame::kOpenParen:
+      return '(';
+    case spanFrame::kGreater:
+      return '>';
+    case spanFrame::kNewline:
+      return '\n';
+    default:
+      return 0;
+  }
+}
+
+bool unescapedKind(spanFrame::kind k) {
+  return k == spanFrame::kUnescapedUrlStop || k == spanFrame::kUnescapedQuote ||
+         k == spanFrame::kUnescapedCloseParen;
+}
+
+}  // namespace
+
+std::size_t spanFrame::scan(kind k, std::size_t from, std::size_t to) const {
+  if (from >= to) return to;
+  if (char b = byteOf(k); b != 0) {
+    const void* hit = std::memchr(data.data() + from, b, to - from);
+    return hit == nullptr ? to
+                          : static_cast<std::size_t>(static_cast<const char*>(hit) - data.data());
+  }
+  if (unescapedKind(k)) {
+    std::size_t i = from;
+    while (i < to) {
+      if (data[i] == '\\') {
+        i += 2;
+      } else if (stopsAt(k, data[i])) {
+        return i;
+      } else {
+        ++i;
+      }
+    }
+    return to;
+  }
+  for (std::size_t i = from; i < to; ++i) {
+    if (stopsAt(k, data[i])) return i;
+  }
+  return to;
+}
+
+std::size_t spanFrame::next(kind k, std::size_t x) {
+  const std::size_t n = data.size();
+  if (x >= n) return n;
+  cache& c = caches_[k];
+  std::size_t r;
+  if (c.from != npos && c.from <= x && x <= c.at) {
+    return c.at;
+  } else if (c.from != npos && x < c.from) {
+    // Nothing in [x, from) means the remembered answer holds for x too. A walk from x lands
+    // on `from` because `from` does not follow a backslash.
+    r = scan(k, x, c.from);
+    if (r == c.from) r = c.at;
+  } else {
+    r = scan(k, x, n);
+  }
+  // A walk that steps over a final backslash runs past the end.
+  if (r > n) r = n;
+  c = {x, r};
+  return r;
+}
+
+// One pass pairs every "[" with its "]". A "[" or "]" right after a backslash is no bracket for
+// a walk that passes over it; a walk that starts on such a "[" ends where the innermost open
+// bracket around it closes (or, with none open, at the first unpaired "]").
+void spanFrame::buildBrackets() {
+  bracketsBuilt_ = true;
+  std::vector<std::size_t> open;
+  std::vector<std::size_t> pending;  // escaped "[" with nothing open around them
+  for (std::size_t y = 0; y < data.size(); ++y) {
+    char b = data[y];
+    if (b != '[' && b != ']') continue;
+    bool escaped = y > 0 && data[y - 1] == '\\';
+    if (b == '[') {
+      std::size_t idx = brackets_.size();
+      if (!escaped) {
+        brackets_.push_back({y, npos, npos});
+        open.push_back(idx);
+      } else if (open.empty()) {
+        brackets_.push_back({y, npos, npos});
+        pending.push_back(idx);
+      } else {
+        brackets_.push_back({y, npos, open.back()});
+      }
+    } else if (!escaped) {
+      if (!open.empty()) {
+        brackets_[open.back()].close = y;
+        open.pop_back();
+      } else {
+        for (std::size_t idx : pending) brackets_[idx].close = y;
+        pending.clear();
+      }
+    }
+  }
+}
+
+// Parentheses escaped as a walk that steps over a backslash and its next byte sees them.
+void spanFrame::buildParens() {
+  parensBuilt_ = true;
+  std::vector<std::size_t> open;
+  std::size_t backslashes = 0;
+  for (std::size_t y = 0; y < data.size(); ++y) {
+    char b = data[y];
+    bool escaped = backslashes % 2 == 1;
+    backslashes = b == '\\' ? backslashes + 1 : 0;
+    if (escaped) continue;
+    if (b == '(') {
+      open.push_back(parens_.size());
+      parens_.push_back({y, npos, npos});
+    } else if (b == ')' && !open.empty()) {
+      parens_[open.back()].close = y;
+      open.pop_back();
+    }
+  }
+}
+
+std::size_t spanFrame::closeOf(const std::vector<opener>& list, std::size_t pos) {
+  auto it = std::lower_bound(list.begin(), list.end(), pos,
+                             [](const opener& o, std::size_t p) { return o.pos < p; });
+  if (it == list.end() || it->pos != pos) return npos;
+  if (it->alias != npos) return list[it->alias].close;
+  return it->close;
+}
+
+std::size_t spanFrame::closeBracket(std::size_t open) {
+  if (!bracketsBuilt_) buildBrackets();
+  return closeOf(brackets_, open);
+}
+
+std::size_t spanFrame::closeParen(std::size_t open) {
+  if (!parensBuilt_) buildParens();
+  return closeOf(parens_, open);
+}
+
+std::size_t spanFrame::commentEnd(std::size_t x) {
+  cache& c = comment_;
+  if (c.from != npos && c.from <= x && (c.at == npos || x <= c.at)) return c.at;
+  std::size_t r = data.find("-->", x);
+  if (r == std::string_view::npos) r = npos;
+  c = {x, r};
+  return r;
+}
+
+std::size_t spanFrame::lastLess(std::size_t x) {
+  cache& c = less_;
+  std::size_t floor = 0, fallback = npos;
+  if (c.from != npos && c.from <= x) {
+    floor = c.from;
+    fallback = c.at;
+  }
+  std::size_t r = fallback;
+  for (std::size_t i = x; i > floor; --i) {
+    if (data[i - 1] == '<') {
+      r = i - 1;
+      break;
+    }
+  }
+  c = {x, r};
+  return r;
+}
+
+std::size_t spanFrame::anchorAt(std::size_t start) {
+  if (start != anchorStart_) {
+    anchorStart_ = start;
+    anchorLen_ = anchorMatch(data.substr(start));
+  }
+  return anchorLen_;
+}
+
+bool spanFrame::closerHasOpener(std::size_t z, char closer) {
+  const int t = closer == ')' ? 0 : closer == ']' ? 1 : 2;
+  const char opener = closer == ')' ? '(' : closer == ']' ? '[' : '{';
+  if (z < closerPos_) {
+    // Out of order: walk back as the plain rule does.
+    std::ptrdiff_t count = 1;
+    for (std::size_t i = z; i > 0 && count != 0; --i) {
+      char b = data[i - 1];
+      if (b == '\n') break;
+      if (b == closer) ++count;
+      if (b == opener) --count;
+    }
+    return count == 0;
+  }
+  static constexpr char opens[3] = {'(', '[', '{'};
+  static constexpr char closes[3] = {')', ']', '}'};
+  for (; closerPos_ < z; ++closerPos_) {
+    char b = data[closerPos_];
+    for (int k = 0; k < 3; ++k) {
+      if (closerLineEmpty_ || balance_[k] < minBalance_[k]) minBalance_[k] = balance_[k];
+    }
+    closerLineEmpty_ = false;
+    if (b == '\n') {
+      balance_ = {};
+      closerLineEmpty_ = true;
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      if (b == opens[k]) ++balance_[k];
+      if (b == closes[k]) --balance_[k];
+    }
+  }
+  // The walk back from z reaches a count of 0 exactly when some earlier position on the line
+  // has a balance one below z's.
+  return !closerLineEmpty_ && minBalance_[t] < balance_[t];
+}
+
+bool spanFrame::codeSpanMayClose(std::size_t e, std::size_t nb) const {
+  if (codeFailFrom_ == npos || e < codeFailFrom_) return true;
+  return nb < lastRun_.size() && lastRun_[nb] != npos && lastRun_[nb] >= e;
+}
+
+void spanFrame::codeSpanFailed(std::size_t e) {
+  codeFailFrom_ = e;
+  lastRun_.assign(1, npos);
+  std::size_t i = e;
+  while (i < data.size()) {
+    if (data[i] != '`') {
+      ++i;
+      continue;
+    }
+    std::size_t s = i;
+    while (i < data.size() && data[i] == '`') ++i;
+    std::size_t len = i - s;
+    if (lastRun_.size() <= len) lastRun_.resize(len + 1, npos);
+    for (std::size_t l = 1; l <= len; ++l) lastRun_[l] = s;
+  }
+}
+
+}  // namespace markdown::detail

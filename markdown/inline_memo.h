@@ -1,0 +1,129 @@
+// Search memo of one span walk, so that handlers which look ahead (or back) from every trigger
+// do linear work in total instead of rescanning the rest of the span each time.
+//
+// Every answer is exactly what a plain scan of the span would give; the memo only remembers
+// the last answer of each kind of search and a few tables built on first need.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "parser.h"
+
+namespace markdown::detail {
+
+inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+struct spanFrame {
+  /// Kinds of forward search. The "Unescaped" kinds skip a byte that follows an odd run of
+  /// backslashes, as a walk that steps over a backslash and the byte after it does.
+  enum kind : std::uint8_t {
+    kStar,
+    kUnderscore,
+    kTilde,
+    kBacktick,
+    kOpenBracket,
+    kCloseBracket,
+    kOpenParen,
+    kGreater,
+    kNewline,
+    kNotSpaceOrNewline,
+    kNotIsspace,
+    kEndOfLink,         // isspace or "<"
+    kUnescapedUrlStop,  // ">", a quote or isspace
+    kUnescapedQuote,
+    kUnescapedCloseParen,
+    kKinds
+  };
+
+  explicit spanFrame(std::string_view d) : data(d) {}
+  spanFrame(const spanFrame&) = delete;
+  spanFrame& operator=(const spanFrame&) = delete;
+
+  /// The first position at or after `x` that the search `k` stops at, data.size() for none.
+  /// Requires for the unescaped kinds: `x` does not follow a backslash.
+  std::size_t next(kind k, std::size_t x);
+
+  /// The "]" that closes a bracket walk begun at the "[" at `open` (level 1, a bracket after
+  /// a backslash not counted), or npos when the span ends first.
+  std::size_t closeBracket(std::size_t open);
+
+  /// The ")" that closes the unescaped "(" at `open` (escapes as in next()), or npos.
+  std::size_t closeParen(std::size_t open);
+
+  /// The start of the first "-->" at or after `x`, or npos.
+  std::size_t commentEnd(std::size_t x);
+
+  /// The last "<" before `x`, or npos.
+  std::size_t lastLess(std::size_t x);
+
+  /// Length of the HTML anchor starting at `start` (0 for none), matched once per start.
+  std::size_t anchorAt(std::size_t start);
+
+  /// Whether a bare URL's final closer at `z` (")", "]" or "}") has an opener before it on its
+  /// line that is not closed before it.
+  bool closerHasOpener(std::size_t z, char closer);
+
+  /// Whether a code span whose opening run ends at `e` and is `nb` backticks long can be closed
+  /// (a run of at least `nb` backticks follows). Answers true when unknown.
+  bool codeSpanMayClose(std::size_t e, std::size_t nb) const;
+  /// Records that a search for a closing run from `e` reached the end of the span.
+  void codeSpanFailed(std::size_t e);
+
+  std::string_view data;
+
+ private:
+  struct cache {
+    std::size_t from = npos;  // query start of the remembered answer
+    std::size_t at = 0;       // its answer
+  };
+  struct opener {
+    std::size_t pos;
+    std::size_t close;  // npos while unknown or never closed
+    std::size_t alias;  // for a bracket after a backslash: the entry whose close it shares
+  };
+
+  std::size_t scan(kind k, std::size_t from, std::size_t to) const;
+  void buildBrackets();
+  void buildParens();
+  static std::size_t closeOf(const std::vector<opener>& list, std::size_t pos);
+
+  std::array<cache, kKinds> caches_{};
+
+  bool bracketsBuilt_ = false;
+  std::vector<opener> brackets_;
+  bool parensBuilt_ = false;
+  std::vector<opener> parens_;
+
+  cache comment_{};
+  cache less_{};
+
+  std::size_t anchorStart_ = npos;
+  std::size_t anchorLen_ = 0;
+
+  // Running state for closerHasOpener: per closer kind, the opener/closer balance since the
+  // line start and its minimum before the current position.
+  std::size_t closerPos_ = 0;
+  std::array<std::ptrdiff_t, 3> balance_{};
+  std::array<std::ptrdiff_t, 3> minBalance_{};
+  bool closerLineEmpty_ = true;
+
+  // After a failed closing-run search from codeFailFrom_: lastRun_[L] is the start of the
+  // last run of at least L backticks after it.
+  std::size_t codeFailFrom_ = npos;
+  std::vector<std::size_t> lastRun_;
+};
+
+/// The memo for span `data`: the innermost walk's when it walks `data`, else `local`.
+inline spanFrame& frameFor(parser& p, std::string_view data, spanFrame& local) {
+  if (p.span != nullptr && p.span->data.data() == data.data() &&
+      p.span->data.size() == data.size()) {
+    return *p.span;
+  }
+  return local;
+}
+
+}  // namespace markdown::detail
