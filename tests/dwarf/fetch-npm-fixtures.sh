@@ -7,6 +7,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/lorix/npm}
 mkdir -p "$cache"
+# Test processes may run this at the same time.
+exec 9>"$cache/.lock"
+flock 9
 grep -v '^#' "$here/npm-fixtures.txt" | while IFS=$'\t' read -r pkg version sha member _; do
   [[ -n $pkg ]] || continue
   out="$cache/${pkg//\//_}-$version.exe"
