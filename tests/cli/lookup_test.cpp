@@ -8,6 +8,7 @@ namespace lorix {
 namespace {
 
 using FileKind = LookupHost::FileKind;
+using Env = std::map<std::string, std::string>;
 
 // A host with a made-up environment and file system.
 struct FakeHost {
@@ -64,9 +65,9 @@ TEST(GopathTest, Entries) {
 }
 
 TEST(GopathTest, WindowsRules) {
-  FakeHost fake({{"GOPATH", "C:\\a;D:\\b"}});
+  FakeHost fake(Env{{"GOPATH", "C:\\a;D:\\b"}});
   EXPECT_EQ(gopath(fake.host(PathRules::windows())), (std::vector<std::string>{"C:\\a", "D:\\b"}));
-  FakeHost home({{"USERPROFILE", "C:\\Users\\u"}, {"HOME", "/ignored"}});
+  FakeHost home(Env{{"USERPROFILE", "C:\\Users\\u"}, {"HOME", "/ignored"}});
   EXPECT_EQ(gopath(home.host(PathRules::windows())),
             (std::vector<std::string>{"C:\\Users\\u\\go"}));
 }
@@ -141,17 +142,17 @@ TEST(GetExecPathTest, SearchOrder) {
 }
 
 TEST(GetExecPathTest, Errors) {
-  FakeHost fake({{"PATH", "/bin:/usr/bin"}, {"GOPATH", "/g1::/g2"}});
+  FakeHost fake(Env{{"PATH", "/bin:/usr/bin"}, {"GOPATH", "/g1::/g2"}});
   auto got = getExecPath("foo", fake.host());
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().text(), "foo not found in any of /bin:/usr/bin:/g1::/g2");
 
-  FakeHost controls({{"PATH", "/bin"}, {"GOPATH", "/g"}});
+  FakeHost controls(Env{{"PATH", "/bin"}, {"GOPATH", "/g"}});
   auto escaped = getExecPath("a\nb\x1b", controls.host());
   ASSERT_FALSE(escaped.has_value());
   EXPECT_EQ(escaped.error().text(), "a^Jb^[ not found in any of /bin:/g");
 
-  FakeHost noCwd({{"PATH", "/bin"}, {"GOPATH", "/g"}}, {}, std::nullopt);
+  FakeHost noCwd(Env{{"PATH", "/bin"}, {"GOPATH", "/g"}}, {}, std::nullopt);
   auto lost = getExecPath("foo", noCwd.host());
   ASSERT_FALSE(lost.has_value());
   EXPECT_EQ(lost.error().text(),
@@ -210,7 +211,7 @@ TEST(GetExecPathTest, WindowsRules) {
     }
   }
   // The joining character is ":" even where lists are separated by ";".
-  FakeHost fake({{"PATH", "C:\bin;D:\bin"}, {"GOPATH", "C:\g1;C:\g2"}}, {}, "C:\work");
+  FakeHost fake(Env{{"PATH", "C:\\bin;D:\\bin"}, {"GOPATH", "C:\\g1;C:\\g2"}}, {}, "C:\\work");
   auto got = getExecPath("foo", fake.host(PathRules::windows()));
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().text(), "foo not found in any of C:\\bin;D:\\bin:C:\\g1:C:\\g2");
