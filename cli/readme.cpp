@@ -54,6 +54,11 @@ Result<std::string> readWhole(int fd, const std::string& path) {
 
 }  // namespace
 
+std::string importPathTooLong(std::string_view src) {
+  return "import path of " + std::to_string(src.size()) + " bytes is longer than " +
+         std::to_string(maxImportPathLength);
+}
+
 std::vector<std::string> sources(std::string_view src) {
   while (!src.empty() && src.front() == '/') src.remove_prefix(1);
   while (!src.empty() && src.back() == '/') src.remove_suffix(1);
@@ -69,6 +74,7 @@ std::vector<std::string> sources(std::string_view src) {
 }
 
 Result<Readme> findLocalReadme(std::string_view src, std::vector<std::string>* tried) {
+  if (src.size() > maxImportPathLength) return fail(importPathTooLong(src));
   const PathRules& rules = PathRules::host();
   const std::string roots[] = {"src", rules.join({"pkg", "mod"})};
   const std::vector<std::string> entries = gopath();

@@ -24,6 +24,13 @@ inline constexpr std::array<std::string_view, 4> names = {"README.md", "README",
 /// The largest README file read from disk; a larger one is an error, not an allocation.
 inline constexpr std::size_t maxReadmeFileSize = std::size_t{64} << 20;
 
+/// The longest import path searched for. Every prefix of the path is tried, so the work and
+/// memory of a search grow with the square of its length; real import paths are far shorter.
+inline constexpr std::size_t maxImportPathLength = 4096;
+
+/// The error text for an import path over maxImportPathLength.
+std::string importPathTooLong(std::string_view src);
+
 /// The README for `importPath`: under the GOPATH roots unless `remoteOnly`, else downloaded.
 [[nodiscard]] Result<Readme> findReadme(std::string_view importPath, bool remoteOnly,
                                         HttpsClient& client = HttpsClient::shared());

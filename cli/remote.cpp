@@ -72,6 +72,9 @@ Result<std::string> httpGetReadme(std::string_view url, HttpsClient& client) {
 }
 
 Result<Readme> findRemoteReadme(std::string_view src, HttpsClient& client) {
+  if (src.size() > maxImportPathLength) {
+    return fail("failed to retrieve README", Error(importPathTooLong(src)));
+  }
   std::optional<Error> last;
   for (const std::string& prefix : sources(stripModVersion(src))) {
     std::string base = getReadmeURL(prefix);

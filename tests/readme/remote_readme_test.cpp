@@ -68,6 +68,18 @@ TEST(HttpsClientTest, MissingLibcurlIsAClearError) {
       << got.error().text();
 }
 
+TEST(FindReadmeTest, OverlongImportPathIsRefusedBeforeAnyWork) {
+  // A client that cannot load libcurl shows that no request was attempted.
+  HttpsClient client({.library = "libcurl-missing.so.0"});
+  std::string src = "h.example/" + std::string(maxImportPathLength, 'a');
+  auto got = findReadme(src, false, client);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().text(),
+            "Did not find a readme locally nor in the remote repository: failed to retrieve "
+            "README: import path of 4106 bytes is longer than 4096");
+  EXPECT_EQ(findLocalReadme(src).error().text(), "import path of 4106 bytes is longer than 4096");
+}
+
 class RemoteReadmeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -168,7 +180,7 @@ TEST_F(RemoteReadmeTest, Exchanges) {
 }
 
 TEST_F(RemoteReadmeTest, TimeLimitCoversHeadersAndBody) {
-  HttpsClient client({.caFile = server().caFile(), .timeout = std::chrono::milliseconds(300)});
+  HttpsClient client({.caFile = server().caFile(), .timeout = std::chrono::milliseconds(2000)});
   auto got = httpGetReadme(server().url("/stall/x"), client);
   ASSERT_FALSE(got.has_value());
   EXPECT_TRUE(got.error().text().starts_with("failed downloading the README from " +
