@@ -142,23 +142,47 @@ void AnsiColor(Buffer& out, char n, std::string_view c) {
   out += 'm';
 }
 
-std::vector<std::string> BreakLines(std::string_view s, std::uint64_t width) {
-  std::vector<std::string> result;
-  result.reserve(4);
-  // Room for a full line, but never more than the text: the width may be absurd (-1 unsigned).
-  const std::size_t room = width < s.size() ? static_cast<std::size_t>(width) + 1 : s.size() + 1;
-  std::string line;
-  line.reserve(room);
+namespace {
+
+// The word wrapper behind BreakLines, streaming its lines into `sink`: open() before the first
+// word of a line, append() for its bytes (" " and a word), close() for a line ended by "\n"
+// and finish() for the last line, which has none. No line buffer, so no allocation per line.
+template <class Sink>
+void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
   std::string word;
   std::uint64_t current = 0;
+  bool lineOpen = false;
   auto flushWord = [&] {
+    if (!lineOpen) {
+      sink.open();
+      lineOpen = true;
+    }
     current += word.size() + 1;
-    line += ' ';
-    line += word;
+    sink.append(" ");
+    sink.append(word);
     word.clear();
+  };
+  // A line is closed only while a word is read; the word moves whole to the next line.
+  auto overflow = [&] {
+    if (current + word.size() > width && word.size() < width) {
+      sink.close();
+      lineOpen = false;
+      current = 0;
+    }
   };
   std::size_t i = 0;
   while (i < s.size()) {
+    const char ch = s[i];
+    if (static_cast<unsigned char>(ch) < 0x80) {  // ASCII: most of a README
+      ++i;
+      if (ch == ' ' || (ch >= '\t' && ch <= '\r')) {
+        if (!word.empty()) flushWord();
+        continue;
+      }
+      word += ch;
+      overflow();
+      continue;
+    }
     char32_t cp = 0;
     std::size_t n = decodeUtf8(s, i, cp);
     if (n != 0 && detail::isWhiteSpace(cp)) {
@@ -173,17 +197,31 @@ std::vector<std::string> BreakLines(std::string_view s, std::uint64_t width) {
       word.append(s, i, n);
     }
     i += n;
-    if (current + word.size() > width && word.size() < width) {
-      line += '\n';
-      result.push_back(std::move(line));
-      line = std::string();
-      line.reserve(room);
-      current = 0;
-    }
+    overflow();
   }
   if (!word.empty()) flushWord();
-  if (!line.empty()) result.push_back(std::move(line));
-  return result;
+  if (lineOpen) sink.finish();
+}
+
+}  // namespace
+
+std::vector<std::string> BreakLines(std::string_view s, std::uint64_t width) {
+  struct Lines {
+    std::vector<std::string> result;
+    std::size_t room;
+    void open() {
+      result.emplace_back();
+      result.back().reserve(room);
+    }
+    void append(std::string_view b) { result.back() += b; }
+    void close() { result.back() += '\n'; }
+    void finish() {}
+  };
+  // Room for a full line, but never more than the text: the width may be absurd (-1 unsigned).
+  Lines lines{{}, width < s.size() ? static_cast<std::size_t>(width) + 1 : s.size() + 1};
+  lines.result.reserve(4);
+  wrapWords(s, width, lines);
+  return std::move(lines.result);
 }
 
 Ansi::Ansi(std::uint64_t width_, std::int64_t flags_, AnsiRendererParameters parameters_)
@@ -209,12 +247,21 @@ std::int64_t Ansi::GetFlags() { return flags; }
 
 void Ansi::WriteWrapped(Buffer& out, std::string_view text, std::uint64_t indent) const {
   Buffer decoded;
+  decoded.reserve(text.size());
   appendDecoded(decoded, text);
-  std::vector<std::string> lines = BreakLines(decoded, width - indent);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += "  ";
-    out += lines[i];
-  }
+  // The lines of BreakLines(decoded, width - indent), each after the first behind two spaces.
+  struct Sink {
+    Buffer& out;
+    bool first = true;
+    void open() {
+      if (!first) out += "  ";
+      first = false;
+    }
+    void append(std::string_view b) { out += b; }
+    void close() { out += '\n'; }
+    void finish() {}
+  } sink{out};
+  wrapWords(decoded, width - indent, sink);
 }
 
 // ---- Core ----
@@ -272,11 +319,18 @@ void Ansi::BlockCode(Buffer& out, std::string_view text, std::string_view) {
 void Ansi::BlockQuote(Buffer& out, std::string_view text) {
   doubleSpace(out);
   Buffer decoded;
+  decoded.reserve(text.size());
   appendDecoded(decoded, text);
-  for (const std::string& line : BreakLines(decoded, width - 2)) {
-    out += kQuoteBar;
-    out += line;
-  }
+  // The lines of BreakLines(decoded, width - 2), each behind the bar.
+  struct Sink {
+    Buffer& out;
+    void open() { out += kQuoteBar; }
+    void append(std::string_view b) { out += b; }
+    void close() { out += '\n'; }
+    void finish() {}
+  } sink{out};
+  out.reserve(out.size() + decoded.size() + decoded.size() / 8 + 8);
+  wrapWords(decoded, width - 2, sink);
   out += '\n';
 }
 
