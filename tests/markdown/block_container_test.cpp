@@ -98,6 +98,18 @@ TEST(Lists, FenceWithoutBlankLineIsItemText) {
   EXPECT_THAT(got, Not(HasSubstr("BlockCode")));
 }
 
+TEST(Lists, RendererThatSkipsTheCallbackCannotStallTheParser) {
+  struct Skipping : RecordingRenderer {
+    void List(Buffer& out, TextCallback, std::int64_t flags) override {
+      out += "List(" + std::to_string(flags) + ")";
+    }
+  } r;
+  Options opts;
+  opts.Extensions = kDefs;
+  EXPECT_EQ(MarkdownOptions("- a\n- b\n\nc\n: d\n", &r, opts),
+            "DocumentHeader()List(16)List(16)List(18)List(18)DocumentFooter()");
+}
+
 TEST(Lists, WorkedExample) {
   EXPECT_EQ(blocks("# Title\n\nHello world.\n\n- one\n- two\n", kExt95),
             "Header(1,''){Title}Paragraph(){Hello world.}"

@@ -77,6 +77,31 @@ TEST(LookAhead, FencesMatchAPlainScan) {
   }
 }
 
+TEST(LookAhead, FirstPassFencesMatchAPlainScan) {
+  // Outside any block: raw input with CR bytes, maybe without a final LF, searched from every
+  // line start the way the first pass does.
+  std::mt19937 rng(5);
+  const std::vector<std::string_view> pieces = {"```", "~~~",  "`",  " ",  "\n", "\n",
+                                                "\r",  "\r\n", "go", "\t", "x"};
+  for (int round = 0; round < 400; ++round) {
+    std::string text = randomText(rng, pieces, 30);
+    if (round % 2 == 0) text.pop_back();
+    RecordingRenderer r;
+    ScanningParser scan(&r, kExt95);
+    parser raw;
+    raw.r = &r;
+    raw.flags = kExt95;
+    for (std::size_t j = 0; j < text.size(); j = text.find('\n', j) + 1) {
+      std::string_view from = std::string_view(text).substr(j);
+      Buffer a, b;
+      EXPECT_EQ(detail::fencedCodeBlock(raw, b, from, false),
+                detail::fencedCodeBlock(scan.p, a, from, false))
+          << text << j;
+      if (text.find('\n', j) == std::string::npos) break;
+    }
+  }
+}
+
 TEST(LookAhead, HtmlEndsMatchAPlainScan) {
   std::mt19937 rng(11);
   const std::vector<std::string_view> pieces = {
@@ -90,10 +115,12 @@ TEST(LookAhead, HtmlEndsMatchAPlainScan) {
       IndexedParser indexed(&r, flags, text);
       for (std::size_t j = text.find('<'); j != std::string::npos; j = text.find('<', j + 1)) {
         std::string_view from = std::string_view(text).substr(j);
-        Buffer a, b;
-        std::size_t want = detail::html(scan.p, a, from, true);
-        EXPECT_EQ(detail::html(indexed.p, b, from, true), want) << text << j;
-        EXPECT_EQ(a, b);
+        for (bool render : {false, true}) {
+          Buffer a, b;
+          std::size_t want = detail::html(scan.p, a, from, render);
+          EXPECT_EQ(detail::html(indexed.p, b, from, render), want) << text << j;
+          EXPECT_EQ(a, b);
+        }
       }
     }
   }
