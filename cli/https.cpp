@@ -149,7 +149,7 @@ Result<HttpsResponse> HttpsClient::get(std::string_view url) {
   }
   State& s = *state_;
   s.errorBuffer[0] = '\0';
-  s.body.clear();
+  s.body = std::string();  // drops the storage of an earlier large body too
   s.skipped = s.tooBig = s.stoppedAtNul = false;
   s.discarded = 0;
   std::string target(url);

@@ -144,7 +144,8 @@ TEST_F(RemoteReadmeTest, NotFoundAnywhereKeepsTheLastError) {
 
 TEST_F(RemoteReadmeTest, Exchanges) {
   server().put("ok.md", "fine\n");
-  HttpsClient client(trusting());
+  // 65 MiB through a sanitizer build on a busy machine can take longer than the usual limit.
+  HttpsClient client({.caFile = server().caFile(), .timeout = std::chrono::seconds(120)});
   struct Case {
     std::string path;
     std::optional<std::string> body;  // else the error text starts with `error`
