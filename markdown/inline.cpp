@@ -198,8 +198,7 @@ std::size_t codeSpan(parser& p, Buffer& out, std::string_view data, std::size_t 
   spanFrame local(data);
   spanFrame& f = frameFor(p, data, local);
   std::string_view t = data.substr(offset);
-  std::size_t nb = 0;
-  while (nb < t.size() && t[nb] == '`') ++nb;
+  const std::size_t nb = f.backtickRunEnd(offset) - offset;
 
   // A closing run of at least nb backticks; its first nb close the span.
   if (!f.codeSpanMayClose(offset + nb, nb)) return 0;

@@ -110,34 +110,82 @@ std::size_t spanFrame::next(kind k, std::size_t x) {
   return r;
 }
 
+namespace {
+
+// A walk that finds its close this soon is answered directly; only a longer one builds the
+// pairing table, so ordinary text never pays for it.
+constexpr std::size_t kShortWalk = 256;
+constexpr std::size_t kUnknown = npos - 1;
+
+// The bracket walk of a link: level 1 from the byte after `open`; a byte after a backslash and
+// a line end are passed over.
+std::size_t walkBracket(std::string_view d, std::size_t open, std::size_t limit) {
+  std::size_t level = 1;
+  const std::size_t stop = d.size() - open - 1 > limit ? open + 1 + limit : d.size();
+  for (std::size_t i = open + 1; i < stop; ++i) {
+    char b = d[i];
+    if ((b != '[' && b != ']') || d[i - 1] == '\\') continue;
+    if (b == '[') {
+      ++level;
+    } else if (--level == 0) {
+      return i;
+    }
+  }
+  return stop == d.size() ? npos : kUnknown;
+}
+
+// The destination walk's parentheses: depth 0 after `open`; a backslash skips the next byte.
+std::size_t walkParen(std::string_view d, std::size_t open, std::size_t limit) {
+  std::size_t depth = 0;
+  const std::size_t stop = d.size() - open - 1 > limit ? open + 1 + limit : d.size();
+  std::size_t i = open + 1;
+  for (; i < stop; ++i) {
+    char b = d[i];
+    if (b == '\\') {
+      ++i;
+    } else if (b == '(') {
+      ++depth;
+    } else if (b == ')') {
+      if (depth == 0) return i;
+      --depth;
+    }
+  }
+  return i >= d.size() ? npos : kUnknown;
+}
+
+}  // namespace
+
 // One pass pairs every "[" with its "]". A "[" or "]" right after a backslash is no bracket for
 // a walk that passes over it; a walk that starts on such a "[" ends where the innermost open
 // bracket around it closes (or, with none open, at the first unpaired "]").
 void spanFrame::buildBrackets() {
-  bracketsBuilt_ = true;
-  std::vector<std::size_t> open;
-  std::vector<std::size_t> pending;  // escaped "[" with nothing open around them
+  brackets_.built = true;
+  std::vector<opener>& list = brackets_.list;
+  list.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '[')));
+  std::vector<pos32> open;
+  std::vector<pos32> pending;  // escaped "[" with nothing open around them
   for (std::size_t y = 0; y < data.size(); ++y) {
     char b = data[y];
     if (b != '[' && b != ']') continue;
     bool escaped = y > 0 && data[y - 1] == '\\';
+    const pos32 at = static_cast<pos32>(y);
     if (b == '[') {
-      std::size_t idx = brackets_.size();
+      const pos32 idx = static_cast<pos32>(list.size());
       if (!escaped) {
-        brackets_.push_back({y, npos, npos});
+        list.push_back({at, kNone, kNone});
         open.push_back(idx);
       } else if (open.empty()) {
-        brackets_.push_back({y, npos, npos});
+        list.push_back({at, kNone, kNone});
         pending.push_back(idx);
       } else {
-        brackets_.push_back({y, npos, open.back()});
+        list.push_back({at, kNone, open.back()});
       }
     } else if (!escaped) {
       if (!open.empty()) {
-        brackets_[open.back()].close = y;
+        list[open.back()].close = at;
         open.pop_back();
       } else {
-        for (std::size_t idx : pending) brackets_[idx].close = y;
+        for (pos32 idx : pending) list[idx].close = at;
         pending.clear();
       }
     }
@@ -146,8 +194,10 @@ void spanFrame::buildBrackets() {
 
 // Parentheses escaped as a walk that steps over a backslash and its next byte sees them.
 void spanFrame::buildParens() {
-  parensBuilt_ = true;
-  std::vector<std::size_t> open;
+  parens_.built = true;
+  std::vector<opener>& list = parens_.list;
+  list.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '(')));
+  std::vector<pos32> open;
   std::size_t backslashes = 0;
   for (std::size_t y = 0; y < data.size(); ++y) {
     char b = data[y];
@@ -155,30 +205,54 @@ void spanFrame::buildParens() {
     backslashes = b == '\\' ? backslashes + 1 : 0;
     if (escaped) continue;
     if (b == '(') {
-      open.push_back(parens_.size());
-      parens_.push_back({y, npos, npos});
+      open.push_back(static_cast<pos32>(list.size()));
+      list.push_back({static_cast<pos32>(y), kNone, kNone});
     } else if (b == ')' && !open.empty()) {
-      parens_[open.back()].close = y;
+      list[open.back()].close = static_cast<pos32>(y);
       open.pop_back();
     }
   }
 }
 
-std::size_t spanFrame::closeOf(const std::vector<opener>& list, std::size_t pos) {
-  auto it = std::lower_bound(list.begin(), list.end(), pos,
-                             [](const opener& o, std::size_t p) { return o.pos < p; });
-  if (it == list.end() || it->pos != pos) return npos;
-  if (it->alias != npos) return list[it->alias].close;
-  return it->close;
+std::size_t spanFrame::closeOf(pairing& table, std::size_t pos) {
+  const std::vector<opener>& list = table.list;
+  std::size_t i = table.cursor;
+  if (i >= list.size() || list[i].pos > pos) i = 0;
+  // Forward from the last lookup; a jump far ahead falls back to a binary search.
+  std::size_t steps = 0;
+  while (i < list.size() && list[i].pos < pos && steps < 16) {
+    ++i;
+    ++steps;
+  }
+  if (i < list.size() && list[i].pos < pos) {
+    i = static_cast<std::size_t>(
+        std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(i), list.end(), pos,
+                         [](const opener& o, std::size_t p) { return o.pos < p; }) -
+        list.begin());
+  }
+  table.cursor = i;
+  if (i >= list.size() || list[i].pos != pos) return npos;
+  pos32 close = list[i].alias != kNone ? list[list[i].alias].close : list[i].close;
+  return close == kNone ? npos : close;
 }
 
 std::size_t spanFrame::closeBracket(std::size_t open) {
-  if (!bracketsBuilt_) buildBrackets();
+  if (data.size() >= kNone) return walkBracket(data, open, npos);
+  if (!brackets_.built) {
+    std::size_t r = walkBracket(data, open, kShortWalk);
+    if (r != kUnknown) return r;
+    buildBrackets();
+  }
   return closeOf(brackets_, open);
 }
 
 std::size_t spanFrame::closeParen(std::size_t open) {
-  if (!parensBuilt_) buildParens();
+  if (data.size() >= kNone) return walkParen(data, open, npos);
+  if (!parens_.built) {
+    std::size_t r = walkParen(data, open, kShortWalk);
+    if (r != kUnknown) return r;
+    buildParens();
+  }
   return closeOf(parens_, open);
 }
 
@@ -257,6 +331,15 @@ bool spanFrame::closerHasOpener(std::size_t z, char closer) {
 bool spanFrame::codeSpanMayClose(std::size_t e, std::size_t nb) const {
   if (codeFailFrom_ == npos || e < codeFailFrom_) return true;
   return nb < lastRun_.size() && lastRun_[nb] != npos && lastRun_[nb] >= e;
+}
+
+std::size_t spanFrame::backtickRunEnd(std::size_t x) {
+  if (runStart_ == npos || x < runStart_ || x >= runEnd_) {
+    runStart_ = x;
+    runEnd_ = x;
+    while (runEnd_ < data.size() && data[runEnd_] == '`') ++runEnd_;
+  }
+  return runEnd_;
 }
 
 void spanFrame::codeSpanFailed(std::size_t e) {

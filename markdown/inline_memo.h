@@ -72,6 +72,8 @@ struct spanFrame {
   bool codeSpanMayClose(std::size_t e, std::size_t nb) const;
   /// Records that a search for a closing run from `e` reached the end of the span.
   void codeSpanFailed(std::size_t e);
+  /// The end of the backtick run that holds `x` (a backtick).
+  std::size_t backtickRunEnd(std::size_t x);
 
   std::string_view data;
 
@@ -80,23 +82,30 @@ struct spanFrame {
     std::size_t from = npos;  // query start of the remembered answer
     std::size_t at = 0;       // its answer
   };
+  // Positions in the pairing tables are 32-bit, which halves their memory; a span of 4 GiB or
+  // more is walked without them.
+  using pos32 = std::uint32_t;
+  static constexpr pos32 kNone = static_cast<pos32>(-1);
   struct opener {
-    std::size_t pos;
-    std::size_t close;  // npos while unknown or never closed
-    std::size_t alias;  // for a bracket after a backslash: the entry whose close it shares
+    pos32 pos;
+    pos32 close;  // kNone while unknown or never closed
+    pos32 alias;  // for a bracket after a backslash: the entry whose close it shares
+  };
+  struct pairing {
+    bool built = false;
+    std::vector<opener> list;
+    std::size_t cursor = 0;  // where the last lookup ended; lookups mostly move forward
   };
 
   std::size_t scan(kind k, std::size_t from, std::size_t to) const;
   void buildBrackets();
   void buildParens();
-  static std::size_t closeOf(const std::vector<opener>& list, std::size_t pos);
+  static std::size_t closeOf(pairing& table, std::size_t pos);
 
   std::array<cache, kKinds> caches_{};
 
-  bool bracketsBuilt_ = false;
-  std::vector<opener> brackets_;
-  bool parensBuilt_ = false;
-  std::vector<opener> parens_;
+  pairing brackets_;
+  pairing parens_;
 
   cache comment_{};
   cache less_{};
@@ -115,6 +124,7 @@ struct spanFrame {
   // last run of at least L backticks after it.
   std::size_t codeFailFrom_ = npos;
   std::vector<std::size_t> lastRun_;
+  std::size_t runStart_ = npos, runEnd_ = 0;
 };
 
 /// The memo for span `data`: the innermost walk's when it walks `data`, else `local`.

@@ -82,8 +82,11 @@ bool plainCloserHasOpener(std::string_view d, std::size_t z, char closer, char o
 
 TEST(InlineMemoTest, MatchesPlainScans) {
   std::mt19937 rng(7);
-  for (int iter = 0; iter < 20000; ++iter) {
-    const std::string s = randomText(rng);
+  for (int iter = 0; iter < 6000; ++iter) {
+    // Long unclosed runs make the walks give up early and build the pairing tables.
+    std::string s = randomText(rng);
+    if (iter % 3 == 1) s = std::string(300, '[') + s + randomText(rng);
+    if (iter % 3 == 2) s = std::string(300, '(') + s + randomText(rng);
     const std::string_view d = s;
     SCOPED_TRACE(s);
     spanFrame f(d);
