@@ -28,9 +28,14 @@ hyperfine -N --warmup 10 --min-runs 100 --export-json "$work/times.json" \
 
 python3 - "$work/times.json" <<'EOF'
 import json, sys
-r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
-lorix, go = r["lorix hello"], r["go version -m hello"]
-verdict = "met" if lorix * 3 <= go else "NOT met"
-print("lorix %.2f ms, go version -m %.2f ms: lorix takes %.1f%% of go's time (target <= 33.3%%: %s)"
-      % (lorix * 1e3, go * 1e3, 100 * lorix / go, verdict))
+res = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+lorix, go = res["lorix hello"], res["go version -m hello"]
+verdict = "met" if lorix["mean"] * 3 <= go["mean"] else "NOT met"
+print("wall: lorix %.2f ms, go version -m %.2f ms: lorix takes %.1f%% of go's time "
+      "(target <= 33.3%%: %s)"
+      % (lorix["mean"] * 1e3, go["mean"] * 1e3, 100 * lorix["mean"] / go["mean"], verdict))
+# On a busy machine both wait for a CPU; the CPU time they use is the steadier figure.
+cpu = lambda x: x["user"] + x["system"]
+print("cpu:  lorix %.2f ms, go version -m %.2f ms: %.1f%%"
+      % (cpu(lorix) * 1e3, cpu(go) * 1e3, 100 * cpu(lorix) / cpu(go)))
 EOF
