@@ -86,6 +86,12 @@ Result<Readme> findLocalReadme(std::string_view src, std::vector<std::string>* t
         for (const std::string& root : roots) {
           std::string path = rules.join({entry, root, prefix, name});
           if (tried) tried->push_back(path);
+          // A NUL byte would cut the path short and open some other file.
+          if (path.find('\0') != std::string::npos) {
+            last = Error("README not found at location " + caret(path),
+                         Error("path contains a NUL byte"));
+            continue;
+          }
           // Non-blocking, so that a FIFO planted under a README name cannot hang the run.
           int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
           if (fd < 0) {

@@ -163,6 +163,13 @@ TEST(FindLocalReadmeTest, ErrorTexts) {
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().msg(), "no README found for a^[]0;x^G in any of [" + G + " ]\n");
 
+  // A NUL byte in the import path must not cut the path to the directory G/src/d.
+  std::filesystem::create_directories(g.path() / "src/d");
+  got = findLocalReadme(std::string("d\0", 2));
+  ASSERT_FALSE(got.has_value());
+  EXPECT_TRUE(got.error().msg().starts_with("no README found for d^@ in any of"))
+      << got.error().text();
+
   // A directory opens but cannot be read; the search ends there.
   std::filesystem::create_directories(g.path() / "src/d/o/p/README.md");
   g.write("src/d/o/p/README", "never reached\n");
