@@ -255,7 +255,9 @@ inline ByteVec buildPe(const PeSpec& spec) {
     w.bytes(s.data);
     Writer h;
     if (s.name.size() > 8) {
-      h.fixed("/" + std::to_string(longName(s.name)), 8);
+      std::string ref(1, '/');
+      ref += std::to_string(longName(s.name));
+      h.fixed(ref, 8);
     } else {
       h.fixed(s.name, 8);
     }

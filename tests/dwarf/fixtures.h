@@ -31,14 +31,19 @@ inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& 
 
 /// A fresh folder of this test process, removed at exit.
 inline const std::string& tempDir() {
-  static const std::string dir = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "lorix-dwarf-XXXXXX").string();
-    const char* made = ::mkdtemp(tmpl.data());
-    std::string d = made != nullptr ? made : "";
-    std::atexit([] { std::filesystem::remove_all(tempDir()); });
-    return d;
-  }();
-  return dir;
+  struct Dir {
+    Dir() {
+      std::string tmpl = (std::filesystem::temp_directory_path() / "lorix-dwarf-XXXXXX").string();
+      if (::mkdtemp(tmpl.data()) != nullptr) path = tmpl;
+    }
+    ~Dir() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+  };
+  static const Dir dir;
+  return dir.path;
 }
 
 /// Writes `bytes` to a new file in tempDir() and returns its path.

@@ -1,0 +1,21 @@
+// Fuzzes the PE reader, its COFF symbol walk and the PE table extractor.
+#include <cstddef>
+#include <cstdint>
+
+#include "cli/dwarf/pe.h"
+#include "cli/dwarf/tables.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  lorix::Bytes bytes(data, size);
+  if (auto f = lorix::PeFile::parse(bytes)) {
+    for (const auto& s : f->sections()) {
+      if (auto d = f->data(s)) (void)d->size();
+      (void)f->bytesAt(f->imageBase() + s.virtualAddress);
+    }
+    (void)f->buildInfoArea();
+    (void)lorix::findPESymbol(*f, "runtime.text");
+    (void)lorix::loadPETable(*f, "symtab", "esymtab");
+  }
+  (void)lorix::getTablePe(bytes);
+  return 0;
+}
