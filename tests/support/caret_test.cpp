@@ -34,5 +34,28 @@ TEST(CaretTest, ShowsControlsAndKeepsText) {
   }
 }
 
+TEST(CaretTest, FindCaretFindsFirstChange) {
+  struct Case {
+    std::string in;
+    std::size_t from;
+    bool keepNewline;
+    std::size_t want;
+  };
+  const std::size_t none = std::string_view::npos;
+  const Case cases[] = {
+      {"h\xc3\xa9llo\tw", 0, false, none},
+      {"a\nb", 0, false, 1},
+      {"a\nb", 0, true, none},
+      {"ab\x1b[0m\x1b", 3, false, 6},
+      {"\xe2\x80\x9c x \xc2\x9b", 0, false, 6},  // a valid continuation byte 0x9c is text
+      {"x\xe2\x82", 0, false, 2},                // a cut sequence leaves a stray C1 byte
+      {"\xff\x7f", 0, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(caret(c.in));
+    EXPECT_EQ(findCaret(c.in, c.from, c.keepNewline), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace lorix
