@@ -268,6 +268,20 @@ TEST(RealExecutables, SymbolTableDetails) {
   }
 }
 
+// The front end logs the path read from the record, then goes on to the README stage.
+TEST(RealExecutables, LorixPrintsThePathLine) {
+  std::string gopath = test::tempDir() + "/gopath";
+  std::filesystem::create_directories(gopath + "/src/example.com/owner/hello");
+  test::writeFile(gopath + "/src/example.com/owner/hello/README.md", test::bytesOf("# hello\n"));
+  std::string err = test::tempDir() + "/stderr";
+  std::string cmd = "GOPATH='" + gopath + "' '" LORIX_BIN "' '" +
+                    test::goFixture("hello-linux-amd64") + "' >/dev/null 2>'" + err + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  auto bytes = test::readFile(err);
+  std::string text(bytes.begin(), bytes.end());
+  EXPECT_TRUE(text.starts_with("example.com/owner/hello/cmd/hello\n")) << text;
+}
+
 // Real Go programs published on npm, for the pclntab layouts and toolchains that Go 1.19 does
 // not produce: Go 1.13 (PE with COFF symbols), 1.15 (1.2 layout), 1.16, 1.20 and 1.26
 // (big-endian s390x, no build-information record).
