@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
@@ -90,6 +92,58 @@ void checkNoForeignControls(std::string_view out) {
   }
 }
 
+// Passes every operation to the terminal renderer and counts the document footers: the library
+// abandons a conversion on an internal fault (an empty result), and without a footer the
+// fuzzer could not tell that from a document that renders to nothing.
+class Forwarder : public markdown::Renderer {
+ public:
+  explicit Forwarder(std::unique_ptr<markdown::Renderer> r) : r_(std::move(r)) {}
+  int footers = 0;
+
+  using Buffer = markdown::Buffer;
+  using TextCallback = markdown::TextCallback;
+  using I = std::int64_t;
+  using S = std::string_view;
+
+  void BlockCode(Buffer& o, S t, S l) override { r_->BlockCode(o, t, l); }
+  void BlockQuote(Buffer& o, S t) override { r_->BlockQuote(o, t); }
+  void BlockHtml(Buffer& o, S t) override { r_->BlockHtml(o, t); }
+  void Header(Buffer& o, TextCallback t, I l, S id) override { r_->Header(o, t, l, id); }
+  void HRule(Buffer& o) override { r_->HRule(o); }
+  void List(Buffer& o, TextCallback t, I f) override { r_->List(o, t, f); }
+  void ListItem(Buffer& o, S t, I f) override { r_->ListItem(o, t, f); }
+  void Paragraph(Buffer& o, TextCallback t) override { r_->Paragraph(o, t); }
+  void Table(Buffer& o, S h, S b, std::span<const I> c) override { r_->Table(o, h, b, c); }
+  void TableRow(Buffer& o, S t) override { r_->TableRow(o, t); }
+  void TableHeaderCell(Buffer& o, S t, I a) override { r_->TableHeaderCell(o, t, a); }
+  void TableCell(Buffer& o, S t, I a) override { r_->TableCell(o, t, a); }
+  void Footnotes(Buffer& o, TextCallback t) override { r_->Footnotes(o, t); }
+  void FootnoteItem(Buffer& o, S n, S t, I f) override { r_->FootnoteItem(o, n, t, f); }
+  void TitleBlock(Buffer& o, S t) override { r_->TitleBlock(o, t); }
+  void AutoLink(Buffer& o, S l, I k) override { r_->AutoLink(o, l, k); }
+  void CodeSpan(Buffer& o, S t) override { r_->CodeSpan(o, t); }
+  void DoubleEmphasis(Buffer& o, S t) override { r_->DoubleEmphasis(o, t); }
+  void Emphasis(Buffer& o, S t) override { r_->Emphasis(o, t); }
+  void Image(Buffer& o, S l, S t, S a) override { r_->Image(o, l, t, a); }
+  void LineBreak(Buffer& o) override { r_->LineBreak(o); }
+  void Link(Buffer& o, S l, S t, S c) override { r_->Link(o, l, t, c); }
+  void RawHtmlTag(Buffer& o, S t) override { r_->RawHtmlTag(o, t); }
+  void TripleEmphasis(Buffer& o, S t) override { r_->TripleEmphasis(o, t); }
+  void StrikeThrough(Buffer& o, S t) override { r_->StrikeThrough(o, t); }
+  void FootnoteRef(Buffer& o, S r, I id) override { r_->FootnoteRef(o, r, id); }
+  void Entity(Buffer& o, S e) override { r_->Entity(o, e); }
+  void NormalText(Buffer& o, S t) override { r_->NormalText(o, t); }
+  void DocumentHeader(Buffer& o) override { r_->DocumentHeader(o); }
+  void DocumentFooter(Buffer& o) override {
+    ++footers;
+    r_->DocumentFooter(o);
+  }
+  I GetFlags() override { return r_->GetFlags(); }
+
+ private:
+  std::unique_ptr<markdown::Renderer> r_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -123,7 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string_view doc(reinterpret_cast<const char*>(data) + kOptionBytes, size - kOptionBytes);
-  std::string out = markdown::MarkdownOptions(doc, renderer.get(), opts);
+  Forwarder forwarder(std::move(renderer));
+  std::string out = markdown::MarkdownOptions(doc, &forwarder, opts);
+  if (forwarder.footers != 1) {
+    std::fprintf(stderr, "conversion abandoned: %d document footers\n", forwarder.footers);
+    std::abort();
+  }
   checkNoForeignControls(out);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "markdown/markdown.h"
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -34,8 +35,15 @@ std::string MarkdownOptions(std::string_view input, Renderer* renderer, const Op
   cb['`'] = detail::codeSpan;
   if (p.flags & EXTENSION_STRIKETHROUGH) cb['~'] = detail::emphasis;
 
-  std::string text = detail::firstPass(p, input);
-  return detail::secondPass(p, text);
+  // The parsers report a broken internal invariant (never a property of the document) with
+  // std::logic_error. The conversion is then abandoned: an empty result, not a crash of the
+  // program that embeds the library.
+  try {
+    std::string text = detail::firstPass(p, input);
+    return detail::secondPass(p, text);
+  } catch (const std::logic_error&) {
+    return {};
+  }
 }
 
 }  // namespace markdown

@@ -2,6 +2,7 @@
 // (document operations, footnotes section, nesting limit) and the public entry.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "markdown/markdown.h"
@@ -162,7 +163,8 @@ TEST(MarkdownOptionsTest, Footnotes) {
       // A note that references itself is listed once: references met while the section is
       // rendered add no items.
       {"self reference ends", "a[^n]\n\n[^n]: see[^n]\n", FN,
-       "Paragraph(){aFootnoteRef('n',1)}Footnotes(){FootnoteItem('n','seeFootnoteRef('n',2)\\n',16)}"},
+       "Paragraph(){aFootnoteRef('n',1)}Footnotes(){FootnoteItem('n','seeFootnoteRef('n',2)\\n',16)"
+       "}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,6 +222,15 @@ TEST(SecondPassTest, UnbalancedNestingAbandonsTheConversion) {
   p.r = &r;
   p.nesting = 1;  // as if an entry into the block parser had not been undone
   EXPECT_EQ(detail::secondPass(p, "a\n"), "");
+}
+
+// Internal faults surface as std::logic_error; the library answers with an empty result
+// instead of letting the exception end the embedding program.
+TEST(MarkdownOptionsTest, InternalFaultAbandonsTheConversion) {
+  struct Faulty : RecordingRenderer {
+    void NormalText(Buffer&, std::string_view) override { throw std::logic_error("broken"); }
+  } r;
+  EXPECT_EQ(MarkdownOptions("a\n", &r, Options{95, {}}), "");
 }
 
 }  // namespace
