@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -168,22 +167,6 @@ TEST_F(CliTest, NoGoExecutable) {
   EXPECT_TRUE(v.err.starts_with("No source path in " + text.string() +
                                 " - notgo is perhaps no Go binary\nmain path not found: "))
       << v.err;
-}
-
-TEST_F(CliTest, SignalEndsRunWithStatusOne) {
-  // A FIFO with an execute bit passes the lookup; reading it blocks until the signal comes.
-  fs::path fifo = dir_ / "bin" / "blocked";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0755), 0);
-  for (auto [sig, name] : {std::pair{SIGTERM, "terminated"}, std::pair{SIGINT, "interrupt"}}) {
-    ProcessOptions o = isolated();
-    o.onStart = [sig](pid_t pid) {
-      usleep(300 * 1000);  // let it reach the read; an early signal must be reported the same
-      kill(pid, sig);
-    };
-    ProcessResult r = runProcess(kBin, {"blocked"}, o);
-    EXPECT_EQ(r.err, std::string("received signal ") + name + "\n");
-    EXPECT_EQ(r.status, 1);
-  }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@ add_executable(lorix_testhooks ${readme_hook_sources})
 target_compile_definitions(lorix_testhooks PRIVATE LORIX_TEST_HOOKS=1)
 target_link_libraries(lorix_testhooks PRIVATE lorix_dwarf markdown lorix_support
                                               ${CMAKE_DL_LIBS})
-if(TARGET readme_e2e_test)
-  target_compile_definitions(readme_e2e_test PRIVATE
-    LORIX_TESTHOOKS_BIN="$<TARGET_FILE:lorix_testhooks>")
-  add_dependencies(readme_e2e_test lorix_testhooks)
-endif()
+foreach(test readme_e2e_test signal_e2e_test)
+  if(TARGET ${test})
+    target_compile_definitions(${test} PRIVATE
+      LORIX_TESTHOOKS_BIN="$<TARGET_FILE:lorix_testhooks>")
+    add_dependencies(${test} lorix_testhooks)
+  endif()
+endforeach()
