@@ -124,6 +124,7 @@ inline std::optional<std::string_view> cString(Bytes table, std::uint64_t off) {
 /// A name in a fixed-width field: the bytes up to the first NUL, or the whole field when it
 /// holds none (a name that fills its field has no terminator).
 inline std::string_view fixedName(Bytes field) {
+  if (field.empty()) return {};
   const auto* p = field.data();
   const auto* nul = static_cast<const std::uint8_t*>(std::memchr(p, 0, field.size()));
   std::size_t n = nul == nullptr ? field.size() : static_cast<std::size_t>(nul - p);

@@ -73,6 +73,7 @@ Result<MachOFile> MachOFile::parse(Bytes file) {
       const unsigned w = wide ? 8 : 4;
       const std::uint64_t fixed = wide ? 72 : 56;
       const std::uint64_t rec = wide ? 80 : 68;
+      if (cmdsize < fixed) return fail(where + " is too small for a segment");
       Bytes c = cmds.subspan(static_cast<std::size_t>(off), static_cast<std::size_t>(cmdsize));
       ByteReader s(c, f.order_, 8);
       MachOSegment seg;
@@ -84,7 +85,7 @@ Result<MachOFile> MachOFile::parse(Bytes file) {
       seg.maxprot = s.read<std::uint32_t>();
       seg.initprot = s.read<std::uint32_t>();
       std::uint64_t nsects = s.read<std::uint32_t>();
-      if (!s.ok() || cmdsize < fixed || nsects > (cmdsize - fixed) / rec) {
+      if (!s.ok() || nsects > (cmdsize - fixed) / rec) {
         return fail(where + " is too small for its segment and " + std::to_string(nsects) +
                     " sections");
       }

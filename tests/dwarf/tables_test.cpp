@@ -229,6 +229,11 @@ TEST(GetTableMachO, MalformedHeaders) {
        "file has neither elf nor macho format: 1000000 load commands cannot fit in 0x"},
       {"command size 0", withU32(32 + 4, 0),
        "file has neither elf nor macho format: load command 0 at 0x20 has a bad size 0x0"},
+      // Found by fuzzing: a segment command too short for its name.
+      {"segment command of 8 bytes",
+       {0xcf, 0xfa, 0xed, 0xfe, 7, 0, 0, 1, 3, 0, 0, 0, 2,    0, 0, 0, 1, 0, 0, 0,
+        8,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0x19, 0, 0, 0, 8, 0, 0, 0},
+       "file has neither elf nor macho format: load command 0 at 0x20 is too small for a segment"},
       {"too many sections", withU32(32 + 72 + 64, 1000),
        "file has neither elf nor macho format: load command 1 at 0x68 is too small for its segment "
        "and 1000 sections"},
