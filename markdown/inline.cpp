@@ -29,58 +29,94 @@ spanFrame::kind markerKind(char c) {
   return c == '*' ? spanFrame::kStar : c == '_' ? spanFrame::kUnderscore : spanFrame::kTilde;
 }
 
-/// The next closing candidate for marker `c` in the text that starts at `base` of the span
-/// (a position in that text, 0 for none), passing over code spans and links.
-std::size_t helperFindEmphChar(spanFrame& f, std::size_t base, char c) {
+int markerIndex(char c) { return c == '*' ? 0 : c == '_' ? 1 : 2; }
+
+/// The next closing candidate for marker `c` in the text that starts at `base` of the span, as
+/// a position in the span (kChainNone for none), passing over code spans and links.
+std::size_t findEmphChar(spanFrame& f, std::size_t base, char c) {
   const std::size_t n = f.data.size();
   const spanFrame::kind ck = markerKind(c);
-  std::size_t i = base;  // positions below are offsets in the span
+  const int chain = spanFrame::kScanChain + markerIndex(c);
+  std::size_t result = spanFrame::kChainNone;
+  std::size_t i = base, steps = 0;
+  bool goingOn = false;  // past a code span, link or escaped byte: the outcome depends on i only
   while (i < n) {
+    if (goingOn) {
+      if (std::size_t known = f.chainOutcome(chain, i); known != spanFrame::kChainUnknown) {
+        result = known;
+        break;
+      }
+      f.chainStep(chain, i, ++steps);
+    }
+    goingOn = true;
     std::size_t at = std::min(
         {f.next(ck, i), f.next(spanFrame::kBacktick, i), f.next(spanFrame::kOpenBracket, i)});
-    if (at >= n) return 0;
+    if (at >= n) break;
     i = at;
     if (i > base && f.data[i - 1] == '\\') {
       ++i;
       continue;
     }
     char b = f.data[i];
-    if (b == c) return i - base;
+    if (b == c) {
+      result = i;
+      break;
+    }
 
-    std::size_t tmpI = 0;
+    std::size_t first = spanFrame::kChainNone;
     if (b == '`') {
       // A code span: its markers do not count, but the first one stands in when it is
       // never closed.
       std::size_t close = f.next(spanFrame::kBacktick, i + 1);
-      std::size_t first = f.next(ck, i + 1);
-      if (first < close) tmpI = first - base;
-      if (close >= n) return tmpI;
+      if (std::size_t mark = f.next(ck, i + 1); mark < close) first = mark;
+      if (close >= n) {
+        result = first;
+        break;
+      }
       i = close + 1;
       continue;
     }
 
     // A link: its text, then whitespace, then a destination or a second bracket.
     std::size_t close = f.next(spanFrame::kCloseBracket, i + 1);
-    std::size_t first = f.next(ck, i + 1);
-    if (first < close) tmpI = first - base;
+    if (std::size_t mark = f.next(ck, i + 1); mark < close) first = mark;
     i = close + 1;
     if (i < n) i = f.next(spanFrame::kNotSpaceOrNewline, i);
-    if (i >= n) return tmpI;
+    if (i >= n) {
+      result = first;
+      break;
+    }
     if (f.data[i] != '[' && f.data[i] != '(') {
-      if (tmpI > 0) return tmpI;
+      if (first != spanFrame::kChainNone) {
+        result = first;
+        break;
+      }
       continue;
     }
-    char same = f.data[i];
+    const char same = f.data[i];
     std::size_t again =
         f.next(same == '[' ? spanFrame::kOpenBracket : spanFrame::kOpenParen, i + 1);
-    if (tmpI == 0) {
-      std::size_t mark = f.next(ck, i + 1);
-      if (mark < again) return mark - base;
+    if (first == spanFrame::kChainNone) {
+      if (std::size_t mark = f.next(ck, i + 1); mark < again) {
+        result = mark;
+        break;
+      }
     }
-    if (again >= n) return tmpI;
+    if (again >= n) {
+      result = first;
+      break;
+    }
     i = again + 1;
   }
-  return 0;
+  f.chainEnd(chain, result);
+  return result;
+}
+
+/// The scanner's answer as a position in the text that starts at `base`, 0 for none (a marker
+/// at the text's first byte included).
+std::size_t helperFindEmphChar(spanFrame& f, std::size_t base, char c) {
+  std::size_t at = findEmphChar(f, base, c);
+  return at == spanFrame::kChainNone ? 0 : at - base;
 }
 
 /// A single marker; the text starts at `base`, after the opening marker.
@@ -102,27 +138,40 @@ std::size_t helperEmphasis(parser& p, Buffer& out, spanFrame& f, std::size_t bas
 
 /// Two opening markers; the text starts at `base`, after them.
 std::size_t helperDoubleEmphasis(parser& p, Buffer& out, spanFrame& f, std::size_t base, char c) {
-  std::string_view text = f.data.substr(base);
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t r = helperFindEmphChar(f, base + pos, c);
-    if (r == 0) return 0;
+  const std::size_t n = f.data.size();
+  const int chain = spanFrame::kPairChain + markerIndex(c);
+  std::size_t closing = spanFrame::kChainNone;
+  std::size_t pos = base, steps = 0;
+  // A single marker is passed over; the search goes on after it.
+  while (pos < n) {
+    if (std::size_t known = f.chainOutcome(chain, pos); known != spanFrame::kChainUnknown) {
+      closing = known;
+      break;
+    }
+    f.chainStep(chain, pos, ++steps);
+    std::size_t r = helperFindEmphChar(f, pos, c);
+    if (r == 0) break;
     std::size_t k = pos + r;
-    if (k + 1 < text.size() && text[k + 1] == c && !isspace(text[k - 1])) {
-      Buffer work;
-      p.inlineSpans(work, text.substr(0, k));
-      if (!work.empty()) {
-        if (c == '~') {
-          p.r->StrikeThrough(out, work);
-        } else {
-          p.r->DoubleEmphasis(out, work);
-        }
-      }
-      return k + 2;
+    if (k + 1 < n && f.data[k + 1] == c && !isspace(f.data[k - 1])) {
+      closing = k;
+      break;
     }
     pos = k + 1;
   }
-  return 0;
+  f.chainEnd(chain, closing);
+  if (closing == spanFrame::kChainNone) return 0;
+
+  const std::size_t k = closing - base;
+  Buffer work;
+  p.inlineSpans(work, f.data.substr(base, k));
+  if (!work.empty()) {
+    if (c == '~') {
+      p.r->StrikeThrough(out, work);
+    } else {
+      p.r->DoubleEmphasis(out, work);
+    }
+  }
+  return k + 2;
 }
 
 /// Three opening markers; the text starts at `base`, after them.

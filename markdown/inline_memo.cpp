@@ -8,6 +8,10 @@
 
 namespace markdown::detail {
 
+// A walk that finds its close within shortWalk bytes is answered directly, and a chain is
+// remembered once it passes longChain positions: ordinary text never pays for the tables.
+spanTuning tuning;
+
 namespace {
 
 bool isQuote(char c) { return c == '\'' || c == '"'; }
@@ -112,9 +116,6 @@ std::size_t spanFrame::next(kind k, std::size_t x) {
 
 namespace {
 
-// A walk that finds its close this soon is answered directly; only a longer one builds the
-// pairing table, so ordinary text never pays for it.
-constexpr std::size_t kShortWalk = 256;
 constexpr std::size_t kUnknown = npos - 1;
 
 // The bracket walk of a link: level 1 from the byte after `open`; a byte after a backslash and
@@ -239,7 +240,7 @@ std::size_t spanFrame::closeOf(pairing& table, std::size_t pos) {
 std::size_t spanFrame::closeBracket(std::size_t open) {
   if (data.size() >= kNone) return walkBracket(data, open, npos);
   if (!brackets_.built) {
-    std::size_t r = walkBracket(data, open, kShortWalk);
+    std::size_t r = walkBracket(data, open, tuning.shortWalk);
     if (r != kUnknown) return r;
     buildBrackets();
   }
@@ -249,7 +250,7 @@ std::size_t spanFrame::closeBracket(std::size_t open) {
 std::size_t spanFrame::closeParen(std::size_t open) {
   if (data.size() >= kNone) return walkParen(data, open, npos);
   if (!parens_.built) {
-    std::size_t r = walkParen(data, open, kShortWalk);
+    std::size_t r = walkParen(data, open, tuning.shortWalk);
     if (r != kUnknown) return r;
     buildParens();
   }
@@ -357,6 +358,23 @@ void spanFrame::codeSpanFailed(std::size_t e) {
     if (lastRun_.size() <= len) lastRun_.resize(len + 1, npos);
     for (std::size_t l = 1; l <= len; ++l) lastRun_[l] = s;
   }
+}
+
+void spanFrame::chainStep(int c, std::size_t x, std::size_t steps) {
+  chainMemo& m = chains_[c];
+  if (m.outcome.empty()) {
+    if (steps < tuning.longChain || data.size() >= kNone - 2) return;
+    m.outcome.assign(data.size() + 1, 0);
+  }
+  m.passed.push_back(static_cast<std::uint32_t>(x));
+}
+
+void spanFrame::chainEnd(int c, std::size_t result) {
+  chainMemo& m = chains_[c];
+  if (m.passed.empty()) return;
+  const std::uint32_t v = result == kChainNone ? 1 : static_cast<std::uint32_t>(result + 2);
+  for (std::uint32_t x : m.passed) m.outcome[x] = v;
+  m.passed.clear();
 }
 
 }  // namespace markdown::detail

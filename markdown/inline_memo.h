@@ -17,6 +17,14 @@ namespace markdown::detail {
 
 inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
+/// How long a walk or chain may get before the memo builds a table for it. Fixed in the
+/// library; tests lower them to run the tables on short texts, or raise them to run without.
+struct spanTuning {
+  std::size_t shortWalk = 256;
+  std::size_t longChain = 32;
+};
+extern spanTuning tuning;
+
 struct spanFrame {
   /// Kinds of forward search. The "Unescaped" kinds skip a byte that follows an odd run of
   /// backslashes, as a walk that steps over a backslash and the byte after it does.
@@ -75,6 +83,24 @@ struct spanFrame {
   /// The end of the backtick run that holds `x` (a backtick).
   std::size_t backtickRunEnd(std::size_t x);
 
+  /// Chains of steps whose outcome depends only on where they stand: the emphasis scanner
+  /// going on after a code span or link, and the double-emphasis search going on after a
+  /// candidate that does not close. Once a chain gets long, every position it passes is given
+  /// its outcome, so later chains that reach one of them stop there.
+  enum chain : std::uint8_t { kScanChain, kPairChain = 3, kChains = 6 };
+  static constexpr std::size_t kChainUnknown = npos;
+  static constexpr std::size_t kChainNone = npos - 1;
+  /// The remembered outcome of chain `c` from `x`: a position, kChainNone or kChainUnknown.
+  std::size_t chainOutcome(int c, std::size_t x) const {
+    const std::vector<std::uint32_t>& o = chains_[c].outcome;
+    if (o.empty() || o[x] == 0) return kChainUnknown;
+    return o[x] == 1 ? kChainNone : o[x] - 2;
+  }
+  /// Notes that chain `c` passes `x`, the `steps`-th position of its current run.
+  void chainStep(int c, std::size_t x, std::size_t steps);
+  /// Gives every position noted since the last call the outcome `result`.
+  void chainEnd(int c, std::size_t result);
+
   std::string_view data;
 
  private:
@@ -125,6 +151,12 @@ struct spanFrame {
   std::size_t codeFailFrom_ = npos;
   std::vector<std::size_t> lastRun_;
   std::size_t runStart_ = npos, runEnd_ = 0;
+
+  struct chainMemo {
+    std::vector<std::uint32_t> outcome;  // per position: 0 unknown, 1 none, p + 2 position p
+    std::vector<std::uint32_t> passed;   // positions of the run in progress
+  };
+  std::array<chainMemo, kChains> chains_;
 };
 
 /// The memo for span `data`: the innermost walk's when it walks `data`, else `local`.

@@ -163,5 +163,39 @@ TEST(InlineMemoTest, CodeSpansMatchPlainSearch) {
   }
 }
 
+// Whole spans rendered with every table built at once must come out exactly as rendered with
+// none built at all.
+TEST(InlineMemoTest, TablesDoNotChangeOutput) {
+  constexpr std::string_view bytes = "**__~~``[]()\\!^<>\"' a\n:/h";
+  const std::string_view pieces[] = {"http://", "](", "**", "\\*", "`` ", "[^", "<a "};
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<std::size_t> len(0, 80), pick(0, bytes.size() + 6);
+  const spanTuning saved = tuning;
+  for (int iter = 0; iter < 4000; ++iter) {
+    std::string s;
+    for (std::size_t k = len(rng); k > 0; --k) {
+      std::size_t j = pick(rng);
+      if (j < bytes.size()) {
+        s += bytes[j];
+      } else {
+        s += pieces[j - bytes.size()];
+      }
+    }
+    SCOPED_TRACE(s);
+    const std::int64_t flags = iter % 2 == 0 ? 95 : 95 | EXTENSION_FOOTNOTES;
+    tuning = {0, 0};
+    testing::SpanParser eager(flags);
+    eager.define("a", "/a");
+    testing::SpanRun withTables = eager.run(s);
+    tuning = {npos, npos};
+    testing::SpanParser plain(flags);
+    plain.define("a", "/a");
+    testing::SpanRun without = plain.run(s);
+    tuning = saved;
+    ASSERT_EQ(withTables.out, without.out);
+    ASSERT_EQ(withTables.calls, without.calls);
+  }
+}
+
 }  // namespace
 }  // namespace markdown::detail
