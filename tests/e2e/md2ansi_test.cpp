@@ -206,9 +206,13 @@ TEST_F(Md2ansiTest, UsageErrors) {
     int status;
   };
   const Case cases[] = {
-      {"unknown option", {"--wide", "3"}, 2},   {"missing value", {"--ext"}, 2},
-      {"not a number", {"--width", "wide"}, 2}, {"negative width", {"--width", "-1"}, 2},
-      {"trailing junk", {"--flags", "3x"}, 2},  {"missing file", {"/nonexistent/README.md"}, 1},
+      {"unknown option", {"--wide", "3"}, 2},
+      {"missing value", {"--ext"}, 2},
+      {"not a number", {"--width", "wide"}, 2},
+      {"negative width", {"--width", "-1"}, 2},
+      {"trailing junk", {"--flags", "3x"}, 2},
+      {"missing file", {"/nonexistent/README.md"}, 1},
+      {"a directory", {"/"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
