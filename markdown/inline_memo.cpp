@@ -14,18 +14,21 @@ spanTuning tuning;
 
 namespace {
 
-bool isQuote(char c) { return c == '\'' || c == '"'; }
+constexpr bool isQuote(char c) { return c == '\'' || c == '"'; }
+constexpr bool isSpaceByte(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
-bool stopsAt(spanFrame::kind k, char c) {
+constexpr bool stopsAt(spanFrame::kind k, char c) {
   switch (k) {
     case spanFrame::kNotSpaceOrNewline:
       return c != ' ' && c != '\n';
     case spanFrame::kNotIsspace:
-      return !isspace(c);
+      return !isSpaceByte(c);
     case spanFrame::kEndOfLink:
-      return isspace(c) || c == '<';
+      return isSpaceByte(c) || c == '<';
     case spanFrame::kUnescapedUrlStop:
-      return c == '>' || isQuote(c) || isspace(c);
+      return c == '>' || isQuote(c) || isSpaceByte(c);
     case spanFrame::kUnescapedQuote:
       return isQuote(c);
     case spanFrame::kUnescapedCloseParen:
@@ -35,7 +38,20 @@ bool stopsAt(spanFrame::kind k, char c) {
   }
 }
 
-char byteOf(spanFrame::kind k) {
+// One 256-entry table per kind of class search, so the scan costs one load per byte.
+using byteSet = std::array<bool, 256>;
+constexpr std::array<byteSet, spanFrame::kKinds> stopTables = [] {
+  std::array<byteSet, spanFrame::kKinds> t{};
+  for (int k = 0; k < spanFrame::kKinds; ++k) {
+    for (int b = 0; b < 256; ++b) {
+      t[static_cast<std::size_t>(k)][static_cast<std::size_t>(b)] =
+          stopsAt(static_cast<spanFrame::kind>(k), static_cast<char>(b));
+    }
+  }
+  return t;
+}();
+
+constexpr char byteOf(spanFrame::kind k) {
   switch (k) {
     case spanFrame::kStar:
       return '*';
@@ -60,7 +76,7 @@ char byteOf(spanFrame::kind k) {
   }
 }
 
-bool unescapedKind(spanFrame::kind k) {
+constexpr bool unescapedKind(spanFrame::kind k) {
   return k == spanFrame::kUnescapedUrlStop || k == spanFrame::kUnescapedQuote ||
          k == spanFrame::kUnescapedCloseParen;
 }
@@ -75,11 +91,13 @@ std::size_t spanFrame::scan(kind k, std::size_t from, std::size_t to) const {
                           : static_cast<std::size_t>(static_cast<const char*>(hit) - data.data());
   }
   if (unescapedKind(k)) {
+    const byteSet& stop = stopTables[k];
     std::size_t i = from;
     while (i < to) {
-      if (data[i] == '\\') {
+      const unsigned char b = static_cast<unsigned char>(data[i]);
+      if (b == '\\') {
         i += 2;
-      } else if (stopsAt(k, data[i])) {
+      } else if (stop[b]) {
         return i;
       } else {
         ++i;
@@ -87,8 +105,9 @@ std::size_t spanFrame::scan(kind k, std::size_t from, std::size_t to) const {
     }
     return to;
   }
+  const byteSet& stop = stopTables[k];
   for (std::size_t i = from; i < to; ++i) {
-    if (stopsAt(k, data[i])) return i;
+    if (stop[static_cast<unsigned char>(data[i])]) return i;
   }
   return to;
 }
