@@ -2,6 +2,7 @@
 // backslash escapes and character references. Links, angle brackets and bare URLs are in
 // inline_link.cpp and inline_autolink.cpp.
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "inline_memo.h"
@@ -219,7 +220,7 @@ void parser::inlineSpans(Buffer& out, std::string_view data) {
 }
 
 std::size_t emphasis(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
-  spanFrame local(data);
+  std::optional<spanFrame> local;
   spanFrame& f = frameFor(p, data, local);
   std::string_view t = data.substr(offset);
   const std::size_t n = t.size();
@@ -244,7 +245,7 @@ std::size_t emphasis(parser& p, Buffer& out, std::string_view data, std::size_t 
 }
 
 std::size_t codeSpan(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
-  spanFrame local(data);
+  std::optional<spanFrame> local;
   spanFrame& f = frameFor(p, data, local);
   std::string_view t = data.substr(offset);
   const std::size_t nb = f.backtickRunEnd(offset) - offset;

@@ -1,5 +1,6 @@
 // Bare URLs (":" after a scheme), with the check that keeps an HTML anchor's visible URL from
 // being linked a second time.
+#include <optional>
 #include <string_view>
 
 #include "html.h"
@@ -11,7 +12,7 @@ namespace markdown::detail {
 std::size_t autoLink(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
   if (p.insideLink) return 0;
   if (data.size() - offset < 3 || data[offset + 1] != '/' || data[offset + 2] != '/') return 0;
-  spanFrame local(data);
+  std::optional<spanFrame> local;
   spanFrame& f = frameFor(p, data, local);
 
   // The URL may be the text of an anchor written in HTML: copy it through the closing tag.

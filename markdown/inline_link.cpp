@@ -1,6 +1,7 @@
 // Links, images, footnote references ("[") and angle-bracket spans ("<"): autolinks, raw tags
 // and comments.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,7 +65,7 @@ void unescapeText(Buffer& out, std::string_view src) {
 }
 
 std::size_t link(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
-  spanFrame local(data);
+  std::optional<spanFrame> local;
   spanFrame& f = frameFor(p, data, local);
   std::string_view t = data.substr(offset);
   const std::size_t n = t.size();
@@ -292,7 +293,7 @@ std::size_t inlineHTMLComment(spanFrame& f, std::size_t offset) {
 }  // namespace
 
 std::size_t leftAngle(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
-  spanFrame local(data);
+  std::optional<spanFrame> local;
   spanFrame& f = frameFor(p, data, local);
   std::int64_t kind = LINK_TYPE_NOT_AUTOLINK;
   std::size_t end = tagLength(f, offset, kind);

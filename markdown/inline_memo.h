@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -159,13 +160,14 @@ struct spanFrame {
   std::array<chainMemo, kChains> chains_;
 };
 
-/// The memo for span `data`: the innermost walk's when it walks `data`, else `local`.
-inline spanFrame& frameFor(parser& p, std::string_view data, spanFrame& local) {
+/// The memo for span `data`: the innermost walk's when it walks `data`, else one made in
+/// `local` for this call (a handler called on its own).
+inline spanFrame& frameFor(parser& p, std::string_view data, std::optional<spanFrame>& local) {
   if (p.span != nullptr && p.span->data.data() == data.data() &&
       p.span->data.size() == data.size()) {
     return *p.span;
   }
-  return local;
+  return local.emplace(data);
 }
 
 }  // namespace markdown::detail
