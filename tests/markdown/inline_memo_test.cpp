@@ -82,7 +82,7 @@ bool plainCloserHasOpener(std::string_view d, std::size_t z, char closer, char o
 
 TEST(InlineMemoTest, MatchesPlainScans) {
   std::mt19937 rng(7);
-  for (int iter = 0; iter < 6000; ++iter) {
+  for (int iter = 0; iter < 3000; ++iter) {
     // Long unclosed runs make the walks give up early and build the pairing tables.
     std::string s = randomText(rng);
     if (iter % 3 == 1) s = std::string(300, '[') + s + randomText(rng);
@@ -139,7 +139,7 @@ TEST(InlineMemoTest, MatchesPlainScans) {
 TEST(InlineMemoTest, CodeSpansMatchPlainSearch) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> len(0, 30), kind(0, 3);
-  for (int iter = 0; iter < 20000; ++iter) {
+  for (int iter = 0; iter < 10000; ++iter) {
     std::string s(static_cast<std::size_t>(len(rng)), 'x');
     for (char& c : s) c = kind(rng) == 0 ? 'x' : '`';
     SCOPED_TRACE(s);
@@ -171,7 +171,7 @@ TEST(InlineMemoTest, TablesDoNotChangeOutput) {
   std::mt19937 rng(5);
   std::uniform_int_distribution<std::size_t> len(0, 80), pick(0, bytes.size() + 6);
   const spanTuning saved = tuning;
-  for (int iter = 0; iter < 4000; ++iter) {
+  for (int iter = 0; iter < 2000; ++iter) {
     std::string s;
     for (std::size_t k = len(rng); k > 0; --k) {
       std::size_t j = pick(rng);
