@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Rebuilds the Go executables that the executable-reader tests read, with Debian's Go toolchain
-# (apt-get install golang-go zip; neither is needed to build or test lorix), and packs them into tests/dwarf/fixtures/go-fixtures.tar.xz
-# together with expected.txt (what `go version -m` reports for each). Also rebuilds the demo
-# executable demo/bin/hello. Needs no network: every build is offline.
+# Rebuilds the Go executables that the executable-reader tests read, with Debian's Go
+# toolchain (apt-get install golang-go zip; neither is needed to build or test lorix), and
+# packs them into tests/dwarf/fixtures/go-fixtures.tar.xz together with expected.txt (what
+# `go version -m` reports for each). Also rebuilds the demo executable demo/bin/hello.
+# Needs no network: every build is offline.
 # Usage: scripts/build-go-fixtures.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
