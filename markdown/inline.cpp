@@ -2,7 +2,6 @@
 // backslash escapes and character references. Links, angle brackets and bare URLs are in
 // inline_link.cpp and inline_autolink.cpp.
 #include <array>
-#include <optional>
 #include <string_view>
 
 #include "inline_memo.h"
@@ -219,9 +218,8 @@ void parser::inlineSpans(Buffer& out, std::string_view data) {
   span = outer;
 }
 
-std::size_t emphasis(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
-  std::optional<spanFrame> local;
-  spanFrame& f = frameFor(p, data, local);
+static std::size_t emphasisIn(parser& p, Buffer& out, spanFrame& f, std::size_t offset) {
+  const std::string_view data = f.data;
   std::string_view t = data.substr(offset);
   const std::size_t n = t.size();
   const char c = t[0];
@@ -244,9 +242,12 @@ std::size_t emphasis(parser& p, Buffer& out, std::string_view data, std::size_t 
   return r == 0 ? 0 : r + 3;
 }
 
-std::size_t codeSpan(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
-  std::optional<spanFrame> local;
-  spanFrame& f = frameFor(p, data, local);
+std::size_t emphasis(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
+  return withFrame(p, data, [&](spanFrame& f) { return emphasisIn(p, out, f, offset); });
+}
+
+static std::size_t codeSpanIn(parser& p, Buffer& out, spanFrame& f, std::size_t offset) {
+  const std::string_view data = f.data;
   std::string_view t = data.substr(offset);
   const std::size_t nb = f.backtickRunEnd(offset) - offset;
 
@@ -267,6 +268,10 @@ std::size_t codeSpan(parser& p, Buffer& out, std::string_view data, std::size_t 
   while (e > b && t[e - 1] == ' ') --e;
   if (b < e) p.r->CodeSpan(out, t.substr(b, e - b));
   return end;
+}
+
+std::size_t codeSpan(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
+  return withFrame(p, data, [&](spanFrame& f) { return codeSpanIn(p, out, f, offset); });
 }
 
 std::size_t lineBreak(parser& p, Buffer& out, std::string_view data, std::size_t offset) {

@@ -1,6 +1,5 @@
 // Bare URLs (":" after a scheme), with the check that keeps an HTML anchor's visible URL from
 // being linked a second time.
-#include <optional>
 #include <string_view>
 
 #include "html.h"
@@ -9,11 +8,8 @@
 
 namespace markdown::detail {
 
-std::size_t autoLink(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
-  if (p.insideLink) return 0;
-  if (data.size() - offset < 3 || data[offset + 1] != '/' || data[offset + 2] != '/') return 0;
-  std::optional<spanFrame> local;
-  spanFrame& f = frameFor(p, data, local);
+static std::size_t autoLinkIn(parser& p, Buffer& out, spanFrame& f, std::size_t offset) {
+  const std::string_view data = f.data;
 
   // The URL may be the text of an anchor written in HTML: copy it through the closing tag.
   std::size_t less = f.lastLess(offset);
@@ -52,6 +48,12 @@ std::size_t autoLink(parser& p, Buffer& out, std::string_view data, std::size_t 
   unescapeText(link, candidate.substr(0, linkEnd));
   if (!link.empty()) p.r->AutoLink(out, link, LINK_TYPE_NORMAL);
   return linkEnd - rewind;
+}
+
+std::size_t autoLink(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
+  if (p.insideLink) return 0;
+  if (data.size() - offset < 3 || data[offset + 1] != '/' || data[offset + 2] != '/') return 0;
+  return withFrame(p, data, [&](spanFrame& f) { return autoLinkIn(p, out, f, offset); });
 }
 
 }  // namespace markdown::detail

@@ -1,7 +1,6 @@
 // Links, images, footnote references ("[") and angle-bracket spans ("<"): autolinks, raw tags
 // and comments.
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,9 +63,8 @@ void unescapeText(Buffer& out, std::string_view src) {
   }
 }
 
-std::size_t link(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
-  std::optional<spanFrame> local;
-  spanFrame& f = frameFor(p, data, local);
+static std::size_t linkIn(parser& p, Buffer& out, spanFrame& f, std::size_t offset) {
+  const std::string_view data = f.data;
   std::string_view t = data.substr(offset);
   const std::size_t n = t.size();
   const bool footnotes = (p.flags & EXTENSION_FOOTNOTES) != 0;
@@ -226,6 +224,10 @@ std::size_t link(parser& p, Buffer& out, std::string_view data, std::size_t offs
   return consumed;
 }
 
+std::size_t link(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
+  return withFrame(p, data, [&](spanFrame& f) { return linkIn(p, out, f, offset); });
+}
+
 namespace {
 
 /// Length through the ">" of an e-mail address whose "@" starts `s`, or 0.
@@ -292,9 +294,8 @@ std::size_t inlineHTMLComment(spanFrame& f, std::size_t offset) {
 
 }  // namespace
 
-std::size_t leftAngle(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
-  std::optional<spanFrame> local;
-  spanFrame& f = frameFor(p, data, local);
+static std::size_t leftAngleIn(parser& p, Buffer& out, spanFrame& f, std::size_t offset) {
+  const std::string_view data = f.data;
   std::int64_t kind = LINK_TYPE_NOT_AUTOLINK;
   std::size_t end = tagLength(f, offset, kind);
   if (std::size_t comment = inlineHTMLComment(f, offset); comment > 0) end = comment;
@@ -309,6 +310,10 @@ std::size_t leftAngle(parser& p, Buffer& out, std::string_view data, std::size_t
   }
   p.r->RawHtmlTag(out, t);
   return end;
+}
+
+std::size_t leftAngle(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
+  return withFrame(p, data, [&](spanFrame& f) { return leftAngleIn(p, out, f, offset); });
 }
 
 }  // namespace markdown::detail

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -160,14 +159,22 @@ struct spanFrame {
   std::array<chainMemo, kChains> chains_;
 };
 
-/// The memo for span `data`: the innermost walk's when it walks `data`, else one made in
-/// `local` for this call (a handler called on its own).
-inline spanFrame& frameFor(parser& p, std::string_view data, std::optional<spanFrame>& local) {
+/// A handler's body made for the walk's own memo, called by the handler when run outside a
+/// span walk (directly, as tests do): it then gets a memo of its own for the one call.
+template <class Body>
+[[gnu::noinline]] std::size_t withOwnFrame(std::string_view data, Body& body) {
+  spanFrame local(data);
+  return body(local);
+}
+
+/// Runs `body` with the memo of span `data`: the innermost walk's when it walks `data`.
+template <class Body>
+std::size_t withFrame(parser& p, std::string_view data, Body&& body) {
   if (p.span != nullptr && p.span->data.data() == data.data() &&
       p.span->data.size() == data.size()) {
-    return *p.span;
+    return body(*p.span);
   }
-  return local.emplace(data);
+  return withOwnFrame(data, body);
 }
 
 }  // namespace markdown::detail
