@@ -2,69 +2,21 @@
 // quadratic (fences that never close, one long quote whose lines all open fences). Each hostile
 // input should cost no more than a few times the README's time per byte.
 //
-// The README is read at run time from what Debian packages install under /usr/share/doc and
-// repeated to size; nothing of it is kept in the repository.
+// The README text is read at run time from what Debian packages install under /usr/share/doc
+// and repeated to size; nothing of it is kept in the repository.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 
-#include "markdown/ansi.h"
-#include "markdown/markdown.h"
+#include "bench/markdown_inputs.h"
 
 namespace {
 
-constexpr std::int64_t kExtensions = 95;
+using bench::readmeText;
+using bench::render;
+using bench::repeat;
+
 constexpr std::size_t kSize = 1 << 20;
-
-/// The largest README.md under /usr/share/doc, repeated to `size` bytes.
-std::string readmeText(std::size_t size) {
-  std::filesystem::path best;
-  std::uintmax_t bestSize = 0;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/doc", ec)) {
-    std::filesystem::path path = entry.path() / "README.md";
-    std::uintmax_t n = std::filesystem::file_size(path, ec);
-    if (!ec && n > bestSize) {
-      best = path;
-      bestSize = n;
-    }
-  }
-  std::ifstream in(best, std::ios::binary);
-  std::string one((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (one.empty()) return {};
-  one += "\n\n";
-  std::string s;
-  while (s.size() < size) s += one;
-  s.resize(size);
-  return s;
-}
-
-std::string repeat(std::string_view piece, std::size_t size) {
-  std::string s;
-  s.reserve(size + piece.size());
-  while (s.size() < size) s += piece;
-  return s;
-}
-
-void render(benchmark::State& state, const std::string& text) {
-  if (text.empty()) {
-    state.SkipWithError("no README.md under /usr/share/doc");
-    return;
-  }
-  std::unique_ptr<markdown::Renderer> r = markdown::AnsiRenderer(80, 0);
-  markdown::Options opts;
-  opts.Extensions = kExtensions;
-  for (auto _ : state) {
-    std::string out = markdown::MarkdownOptions(text, r.get(), opts);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
-}
 
 void BM_Readme(benchmark::State& state) {
   static const std::string text = readmeText(kSize);

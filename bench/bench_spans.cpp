@@ -6,56 +6,15 @@
 // nothing of it is kept in the repository.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 
-#include "markdown/ansi.h"
-#include "markdown/markdown.h"
+#include "bench/markdown_inputs.h"
 
 namespace {
 
-constexpr std::int64_t kExtensions = 95;
-
-std::string readmeText(std::size_t size) {
-  std::string all;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/doc", ec)) {
-    std::ifstream in(entry.path() / "README.md", std::ios::binary);
-    if (!in) continue;
-    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    all += "\n\n";
-  }
-  if (all.empty()) return {};
-  std::string s;
-  while (s.size() < size) s += all;
-  s.resize(size);
-  return s;
-}
-
-std::string repeat(std::string_view piece, std::size_t size) {
-  std::string s;
-  s.reserve(size + piece.size());
-  while (s.size() < size) s += piece;
-  return s;
-}
-
-void render(benchmark::State& state, const std::string& text) {
-  if (text.empty()) {
-    state.SkipWithError("no README.md under /usr/share/doc");
-    return;
-  }
-  std::unique_ptr<markdown::Renderer> r = markdown::AnsiRenderer(80, 0);
-  markdown::Options opts;
-  opts.Extensions = kExtensions;
-  for (auto _ : state) {
-    std::string out = markdown::MarkdownOptions(text, r.get(), opts);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
+using bench::readmeText;
+using bench::render;
+using bench::repeat;
 
 std::size_t size(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
