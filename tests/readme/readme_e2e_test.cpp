@@ -1,14 +1,11 @@
 // The lorix binary end to end: a Go executable whose README is planted in a temporary GOPATH,
 // or served by the HTTPS test server when -r skips the local search.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 
+#include "tests/e2e/process.h"
 #include "tests/readme/test_server.h"
-
-extern char** environ;
 
 namespace lorix {
 namespace {
@@ -17,45 +14,12 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::TestServer;
 
-struct RunResult {
-  std::string out, err;
-  int status = -1;
-};
-
 // Runs `bin` with `args` and the test's environment changed by `env`; stdin is empty.
-RunResult runLorix(const std::string& bin, const std::vector<std::string>& args,
-                   const std::map<std::string, std::string>& env, const TempDir& tmp) {
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    if (!env.contains(kv.substr(0, kv.find('=')))) envStrings.push_back(kv);
-  }
-  for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
-  std::vector<char*> envp, argv;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStrings = {bin};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  for (auto& s : argStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  fs::path outFile = tmp.path() / "stdout", errFile = tmp.path() / "stderr";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    FILE* in = std::freopen("/dev/null", "r", stdin);
-    FILE* out = std::freopen(outFile.c_str(), "w", stdout);
-    FILE* err = std::freopen(errFile.c_str(), "w", stderr);
-    if (in && out && err) ::execve(bin.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
-  RunResult r;
-  int wstatus = 0;
-  if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
-    r.status = WEXITSTATUS(wstatus);
-  }
-  r.out = testing::readFile(outFile);
-  r.err = testing::readFile(errFile);
-  return r;
+testing::ProcessResult runLorix(const std::string& bin, const std::vector<std::string>& args,
+                                const std::map<std::string, std::string>& env) {
+  testing::ProcessOptions o;
+  for (const auto& [k, v] : env) o.env[k] = v;
+  return testing::runProcess(bin, args, o);
 }
 
 class ReadmeEndToEndTest : public ::testing::Test {
@@ -74,7 +38,7 @@ class ReadmeEndToEndTest : public ::testing::Test {
 };
 
 TEST_F(ReadmeEndToEndTest, PrintsTheLocalReadmeAndItsPath) {
-  RunResult r = runLorix(LORIX_BIN, {hello_.string()}, {{"GOPATH", gopath_.string()}}, tmp_);
+  testing::ProcessResult r = runLorix(LORIX_BIN, {hello_.string()}, {{"GOPATH", gopath_.string()}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Planted README for the hello program."), std::string::npos)
       << r.out << r.err;
@@ -96,7 +60,7 @@ TEST_F(ReadmeEndToEndTest, RemoteOnlyDownloadsFromTheRawFileHost) {
       {"https_proxy", ""},
       {"HTTPS_PROXY", ""},
   };
-  RunResult r = runLorix(LORIX_TESTHOOKS_BIN, {"-r", hello_.string()}, env, tmp_);
+  testing::ProcessResult r = runLorix(LORIX_TESTHOOKS_BIN, {"-r", hello_.string()}, env);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Downloaded README for hello."), std::string::npos) << r.out << r.err;
   EXPECT_TRUE(r.out.ends_with("\n\n(Source: https://" + server->hostPort() +
