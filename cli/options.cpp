@@ -5,6 +5,7 @@
 
 #include "cli/config.h"
 #include "support/caret.h"
+#include "support/utf8.h"
 
 namespace lorix {
 namespace {
@@ -72,16 +73,10 @@ std::string quote(std::string_view s) {
       out += static_cast<char>(c);
     } else if (c >= 0x80) {
       // Keep valid UTF-8 text other than C1 controls; escape everything else byte by byte.
-      std::string one;
-      appendCaret(one, s.substr(i, 1));
-      std::size_t len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC2) ? 2 : 0;
-      bool valid = len > 0 && i + len <= s.size();
-      for (std::size_t k = 1; valid && k < len; ++k) {
-        valid = (static_cast<std::uint8_t>(s[i + k]) & 0xC0) == 0x80;
-      }
-      std::string seq(valid ? s.substr(i, len) : std::string_view{});
-      if (valid && caret(seq) == seq) {
-        out += seq;
+      char32_t cp = 0;
+      std::size_t len = decodeUtf8(s, i, cp);
+      if (len > 0 && cp > 0x9F) {
+        out.append(s.substr(i, len));
         i += len - 1;
       } else {
         out += "\\x";

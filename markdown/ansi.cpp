@@ -11,6 +11,7 @@
 #include "markdown/entities.h"
 #include "markdown/parser.h"
 #include "support/caret.h"
+#include "support/utf8.h"
 
 namespace markdown {
 namespace {
@@ -27,35 +28,7 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 // unsigned must not ask for exabytes.
 constexpr std::uint64_t kMaxRuleWidth = 1024;
 
-// Length of the valid UTF-8 sequence at s[i] and its code point; 0 when none starts there.
-std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
-  auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[i + k]); };
-  auto cont = [&](std::size_t k) { return i + k < s.size() && (b(k) & 0xC0) == 0x80; };
-  std::uint8_t c = b(0);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  if (c >= 0xC2 && c <= 0xDF) {
-    if (!cont(1)) return 0;
-    cp = (char32_t(c & 0x1F) << 6) | (b(1) & 0x3F);
-    return 2;
-  }
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)) return 0;
-    cp = (char32_t(c & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)) return 0;
-    cp = (char32_t(c & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) | (char32_t(b(2) & 0x3F) << 6) |
-         (b(3) & 0x3F);
-    return 4;
-  }
-  return 0;
-}
+using lorix::decodeUtf8;
 
 // The escape sequences the renderer writes itself (after ESC).
 constexpr std::array<std::string_view, 8> kOwnSequences = {"[0;0m",  "[1;33m", "[0;33m", "[0;35m",

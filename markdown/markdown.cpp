@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "parser.h"
+#include "support/utf8.h"
 
 namespace markdown {
 
@@ -52,30 +53,11 @@ namespace markdown::detail {
 
 namespace {
 
-// Length of the UTF-8 sequence at s[i] when it is a valid one (no overlong forms, surrogates
-// or values past U+10FFFF); 1 for a byte that starts no valid sequence.
+// Length of the UTF-8 sequence at s[i] when it is a valid one; 1 for a byte that starts no
+// valid sequence.
 std::size_t runeLength(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  std::size_t left = s.size() - i;
-  auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(i + 1) ? 2 : 1;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (left < 3 || !cont(i + 1) || !cont(i + 2)) return 1;
-    unsigned char c1 = b(i + 1);
-    if (c == 0xE0 && c1 < 0xA0) return 1;   // overlong
-    if (c == 0xED && c1 >= 0xA0) return 1;  // surrogate
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (left < 4 || !cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 1;
-    unsigned char c1 = b(i + 1);
-    if (c == 0xF0 && c1 < 0x90) return 1;   // overlong
-    if (c == 0xF4 && c1 >= 0x90) return 1;  // past U+10FFFF
-    return 4;
-  }
-  return 1;
+  std::size_t n = lorix::utf8Length(s, i);
+  return n == 0 ? 1 : n;
 }
 
 std::size_t lineBodyEnd(std::string_view s, std::size_t i) {
