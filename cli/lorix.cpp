@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "cli/dwarf/dwarf.h"
 #include "cli/lookup.h"
 #include "cli/readme.h"
+#include "goexe/main_package.h"
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
 #include "support/caret.h"
@@ -33,15 +33,18 @@ void run(std::string_view exec, const RunOptions& opts) {
     if (opts.verbose) logLine({path.error().text()});
     return;
   }
-  auto importPath = getMainPath(*path);
-  if (!importPath) {
+  auto mainPackage = getMainPath(*path);
+  if (!mainPackage) {
     logLine({"No source path in", caret(*path), "-", caret(exec), "is perhaps no Go binary"});
-    if (opts.verbose) logLine({importPath.error().text()});
+    if (opts.verbose) logLine({mainPackage.error().text()});
     return;
   }
-  auto readme = findReadme(*importPath, opts.remoteOnly);
+  const std::string& importPath = mainPackage->importPath;
+  // A path read from the build-information record is logged on a line of its own.
+  if (mainPackage->route == MainPathRoute::BuildInformation) logLine({caret(importPath)});
+  auto readme = findReadme(importPath, opts.remoteOnly);
   if (!readme) {
-    logLine({"No README found for", caret(exec), "at", caret(*importPath)});
+    logLine({"No README found for", caret(exec), "at", caret(importPath)});
     if (opts.verbose) logLine({readme.error().text()});
     return;
   }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/readme.h"
 #include "cli/signals.h"
+#include "support/log.h"
 
 namespace {
 
@@ -58,6 +60,11 @@ int main(int argc, char** argv) {
   }
 
   lorix::startSignalWatcher();
-  lorix::run(arg, {.verbose = parsed.verbose, .remoteOnly = parsed.remoteOnly});
+  try {
+    lorix::run(arg, {.verbose = parsed.verbose, .remoteOnly = parsed.remoteOnly});
+  } catch (const std::bad_alloc&) {
+    // Like every other failure of a run: one diagnostic line, status 0.
+    lorix::logLine({"out of memory"});
+  }
   return 0;
 }

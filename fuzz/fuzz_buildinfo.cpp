@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cli/dwarf/buildinfo.h"
+#include "build_info.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   (void)lorix::readBuildInfo(lorix::Bytes(data, size));
   std::string_view text(reinterpret_cast<const char*>(data), size);
   (void)lorix::mainPackagePath(lorix::moduleText(text));
+  (void)lorix::mainModule(lorix::moduleText(text));
+  (void)lorix::mainModule(text);
   return 0;
 }

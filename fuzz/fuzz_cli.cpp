@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/dwarf/dwarf.h"
 #include "cli/options.h"
 #include "cli/readme.h"
+#include "goexe/main_package.h"
 #include "support/caret.h"
 #include "support/hostpath.h"
 

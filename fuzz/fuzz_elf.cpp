@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cli/dwarf/elf.h"
-#include "cli/dwarf/tables.h"
+#include "elf_file.h"
+#include "go_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   lorix::Bytes bytes(data, size);

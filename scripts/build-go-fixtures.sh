@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Rebuilds the Go executables that the executable-reader tests read, with Debian's Go
 # toolchain (apt-get install golang-go zip; neither is needed to build or test lorix), and
-# packs them into tests/dwarf/fixtures/go-fixtures.tar.xz together with expected.txt (what
+# packs them into tests/goexe/fixtures/go-fixtures.tar.xz together with expected.txt (what
 # `go version -m` reports for each). Also rebuilds the demo executable demo/bin/hello.
 # Needs no network: every build is offline.
 # Usage: scripts/build-go-fixtures.sh
@@ -86,10 +86,10 @@ mv "$out/tool" "$out/modcache-linux-amd64"
 } > "$work/expected.txt"
 mv "$work/expected.txt" "$out/expected.txt"
 
-mkdir -p tests/dwarf/fixtures
+mkdir -p tests/goexe/fixtures
 (cd "$out" && tar --owner=0 --group=0 --numeric-owner --mtime=@0 --sort=name -cf - . ) |
-  xz -9e -T1 > tests/dwarf/fixtures/go-fixtures.tar.xz
-ls -l "$out" tests/dwarf/fixtures/go-fixtures.tar.xz
+  xz -9e -T1 > tests/goexe/fixtures/go-fixtures.tar.xz
+ls -l "$out" tests/goexe/fixtures/go-fixtures.tar.xz
 
 # The demo executable: a normal build (no -trimpath) of demo/src/hello.
 (cd demo/src/hello && GOPATH=$work/gopath GOOS=linux GOARCH=amd64 go build -o "$repo/demo/bin/hello" .)

@@ -16,8 +16,14 @@ for bin in build-fuzz/fuzz/fuzz_*; do
   work=$(mktemp -d)
   seeds=()
   [[ -d $corpus ]] && seeds+=("$corpus")
+  limits=(-rss_limit_mb=2048 -timeout=10)
+  case $short in
+    # Whole executables of several MB: anything that grows faster than the input (a
+    # quadratic name lookup, a copy of a claimed section) must hit these limits.
+    main_package) limits=(-max_len=4194304 -rss_limit_mb=512 -timeout=5) ;;
+  esac
   echo "fuzzing $name for ${seconds}s"
-  "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
+  "$bin" -max_total_time="$seconds" "${limits[@]}" -print_final_stats=0 \
     "$work" "${seeds[@]}" > "$work.log" 2>&1 || { tail -n 60 "$work.log"; exit 1; }
   rm -rf "$work" "$work.log"
 done

@@ -4,7 +4,7 @@
 file(GLOB readme_hook_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cli/*.cpp)
 add_executable(lorix_testhooks ${readme_hook_sources})
 target_compile_definitions(lorix_testhooks PRIVATE LORIX_TEST_HOOKS=1)
-target_link_libraries(lorix_testhooks PRIVATE lorix_dwarf markdown lorix_support
+target_link_libraries(lorix_testhooks PRIVATE lorix_goexe markdown lorix_support
                                               ${CMAKE_DL_LIBS})
 foreach(test readme_e2e_test signal_e2e_test)
   if(TARGET ${test})
