@@ -196,5 +196,84 @@ TEST(ModuleText, ShapeAndPathLine) {
   EXPECT_EQ(mainPackagePath("path\tno newline"), "");
 }
 
+TEST(ModuleText, MainModuleLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<ModuleVersion> want;
+    bool checkout;
+  };
+  const Case cases[] = {
+      {"local build", kModText, ModuleVersion{"example.com/owner/hello", "(devel)"}, true},
+      {"release with checksum", "path\tm/cmd/x\nmod\tm\tv1.4.2\th1:abc=\n",
+       ModuleVersion{"m", "v1.4.2"}, false},
+      {"no checksum field", "mod\tm\tv1.0.0\n", ModuleVersion{"m", "v1.0.0"}, false},
+      {"no version field", "mod\tm\n", ModuleVersion{"m", ""}, true},
+      {"first mod line wins, dep lines do not count",
+       "dep\td\tv0.1.0\nmod\tfirst\tv1\t\nmod\tsecond\tv2\t\n", ModuleVersion{"first", "v1"},
+       false},
+      {"GOPATH mode: no mod line", "path\texample.com/owner/gp\nbuild\t-compiler=gc\n",
+       std::nullopt, false},
+      {"unfinished last line", "path\tx\nmod\tm\tv1.0.0", std::nullopt, false},
+      {"modx is another keyword", "modx\tm\tv1\n", std::nullopt, false},
+      // Outside bytes are kept as they are; the front end escapes what it shows.
+      {"control characters and invalid UTF-8", "mod\te\x1b[2J\xff\xfe\tv1\x07\n",
+       ModuleVersion{"e\x1b[2J\xff\xfe", "v1\x07"}, false},
+      {"dots and a leading slash", "mod\t/../../etc\t..\n", ModuleVersion{"/../../etc", ".."},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = mainModule(c.text);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_EQ(got->path, c.want->path);
+      EXPECT_EQ(got->version, c.want->version);
+      EXPECT_EQ(got->builtFromCheckout(), c.checkout);
+    }
+  }
+}
+
+TEST(ReadBuildInfo, MainModuleFromTheRecord) {
+  const std::string huge(1 << 20, 'x');
+  struct Case {
+    const char* name;
+    std::string mod;
+    std::optional<ModuleVersion> want;
+  };
+  const Case cases[] = {
+      {"devel", kModText, ModuleVersion{"example.com/owner/hello", "(devel)"}},
+      {"no module information", "", std::nullopt},
+      {"a megabyte of module path", "path\tp\nmod\t" + huge + "\tv1.2.3\t\n",
+       ModuleVersion{huge, "v1.2.3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto info = readBuildInfo(elfWith(inlineRecord("go1.20", c.mod.empty() ? "" : framed(c.mod))));
+    ASSERT_TRUE(info) << info.error().text();
+    ASSERT_EQ(info->mainModule.has_value(), c.want.has_value());
+    if (info->mainModule) {
+      EXPECT_EQ(info->mainModule->path, c.want->path);
+      EXPECT_EQ(info->mainModule->version, c.want->version);
+    }
+  }
+}
+
+TEST(ReadBuildInfo, BrokenRecordSectionIsAnError) {
+  // The section that should hold the record lies past the end of the file: an error that says
+  // so, not the same answer as a file without the section.
+  ByteVec rec = inlineRecord("go1.20", framed(kModText));
+  auto layout = test::ElfLayout{
+      true,
+      false,
+      {{".text", 0x401000, bytesOf("code"), 1, 6}, {".go.buildinfo", 0x500000, rec, 1, 3}}};
+  layout.sections[1].offset = 0x100000;
+  auto r = readBuildInfo(test::buildElf(layout));
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().text().starts_with(
+      "error reading the build-information area: section .go.buildinfo at 0x100000 of size 0x"))
+      << r.error().text();
+}
+
 }  // namespace
 }  // namespace lorix

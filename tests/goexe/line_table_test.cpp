@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "tests/goexe/builders.h"
 
 namespace lorix {
@@ -109,8 +112,105 @@ TEST(LineTable, MalformedHeaders) {
   }
 }
 
-TEST(LineTable, BrokenRecordsYieldNothingButDoNotFail) {
-  // Corrupt every byte past the header in turn: reads stay inside the table and never crash.
+// Where the function records of a table built by test::buildPclntab lie.
+struct RecordLayout {
+  std::uint64_t functab;
+  unsigned width;       // of a functab field
+  unsigned entryWidth;  // of a record's entry field
+  bool absolute;        // Go 1.2: record offsets count from the table's start
+
+  static RecordLayout of(PcVersion v, const test::ByteVec& b, std::endian order, unsigned ptr) {
+    auto word = [&](std::size_t k) {
+      test::ByteVec w(b.begin() + 8 + k * ptr, b.begin() + 8 + (k + 1) * ptr);
+      if (order == std::endian::big) std::reverse(w.begin(), w.end());
+      std::uint64_t v = 0;
+      std::memcpy(&v, w.data(), ptr);
+      return v;
+    };
+    switch (v) {
+      case PcVersion::V12:
+        return {8u + ptr, ptr, ptr, true};
+      case PcVersion::V116:
+        return {word(6), ptr, ptr, false};
+      default:
+        return {word(7), 4, 4, false};
+    }
+  }
+  std::uint64_t funcoffAt(std::size_t i) const { return functab + (2 * i + 1) * width; }
+  std::uint64_t record(const test::ByteVec& b, std::size_t i) const {
+    std::uint64_t off = 0;
+    std::memcpy(&off, b.data() + funcoffAt(i), width);  // little-endian tables only
+    return absolute ? off : functab + off;
+  }
+};
+
+void setU32(test::ByteVec& b, std::uint64_t at, std::uint32_t v) {
+  std::memcpy(b.data() + at, &v, 4);
+}
+
+TEST(LineTable, BrokenRecordsSayWhatIsWrong) {
+  for (const auto& l : kLayouts) {
+    SCOPED_TRACE(l.name);
+    const auto good = test::buildPclntab(l.version, std::endian::little, 8, 1, 0x1000, kFuncs);
+    const auto at = RecordLayout::of(l.version, good, std::endian::little, 8);
+    {
+      SCOPED_TRACE("name offset of function 1 past the table");
+      auto b = good;
+      setU32(b, at.record(b, 1) + at.entryWidth, 0x7fffffff);
+      auto t = LineTable::parse(b, 0x1000);
+      ASSERT_TRUE(t) << t.error().text();
+      auto n = t->name(1);
+      ASSERT_FALSE(n);
+      EXPECT_TRUE(n.error().text().starts_with("function 1: name at 0x")) << n.error().text();
+      EXPECT_TRUE(n.error().text().ends_with(" is not a NUL-terminated string inside the table"));
+      // The others stay readable, and the function list leaves the broken one out.
+      auto funcs = t->funcs();
+      ASSERT_EQ(funcs.size(), 2u);
+      EXPECT_EQ(funcs[0].name, "runtime.main");
+      EXPECT_EQ(funcs[1].name, "main.main");
+      EXPECT_EQ(t->findFunc("main.main"), 2u);
+      auto pos = t->pcToLine(0x1040);  // inside function 1: its pc tables are intact
+      ASSERT_TRUE(pos);
+      EXPECT_EQ(pos->func, 1u);
+      EXPECT_EQ(pos->line, 7);
+    }
+    {
+      SCOPED_TRACE("record of function 1 outside the table");
+      auto b = good;
+      setU32(b, at.funcoffAt(1), 0x7ffffff0);
+      auto t = LineTable::parse(b, 0x1000);
+      ASSERT_TRUE(t) << t.error().text();
+      auto n = t->name(1);
+      ASSERT_FALSE(n);
+      EXPECT_EQ(n.error().text(), "function 1: record offset 0x7ffffff0 is outside the table");
+      EXPECT_EQ(t->funcs().size(), 2u);
+      // The address still falls in function 1, which gives neither file nor line.
+      auto pos = t->pcToLine(0x1040);
+      ASSERT_TRUE(pos);
+      EXPECT_EQ(pos->func, 1u);
+      EXPECT_EQ(pos->file, "");
+      EXPECT_EQ(pos->line, -1);
+    }
+    {
+      SCOPED_TRACE("file table of main.main outside the table");
+      auto b = good;
+      setU32(b, at.record(b, 2) + at.entryWidth + 16, 0x7fffffff);
+      auto t = LineTable::parse(b, 0x1000);
+      ASSERT_TRUE(t) << t.error().text();
+      auto pos = t->pcToLine(0x1060);
+      ASSERT_TRUE(pos);
+      EXPECT_EQ(pos->file, "");
+      EXPECT_EQ(pos->line, 12);
+    }
+    EXPECT_EQ(LineTable::parse(good, 0x1000)->name(3).error().text(),
+              "function 3 is past the last of 3");
+  }
+}
+
+TEST(LineTable, AnyBrokenByteStaysInsideTheTable) {
+  // Corrupt every byte past the header in turn. Whatever the reader makes of it, a name is a
+  // NUL-terminated string inside the table, the function list holds exactly the functions
+  // whose names read, and an address maps to a function of the table.
   for (const auto& l : kLayouts) {
     SCOPED_TRACE(l.name);
     auto good = test::buildPclntab(l.version, std::endian::little, 8, 1, 0x1000, kFuncs);
@@ -120,22 +220,56 @@ TEST(LineTable, BrokenRecordsYieldNothingButDoNotFail) {
         b[at] = v;
         auto t = LineTable::parse(b, 0x1000);
         if (!t) continue;
-        (void)t->funcs();
-        for (std::uint64_t pc : {0x1000u, 0x1060u, 0x10dfu}) (void)t->pcToLine(pc);
+        std::size_t named = 0;
+        for (std::size_t i = 0; i < t->size(); ++i) {
+          auto n = t->name(i);
+          if (!n) continue;
+          ++named;
+          const auto* p = reinterpret_cast<const std::uint8_t*>(n->data());
+          ASSERT_TRUE(p >= b.data() && p + n->size() < b.data() + b.size()) << "byte " << at;
+          ASSERT_EQ(p[n->size()], 0) << "byte " << at;
+        }
+        ASSERT_EQ(t->funcs().size(), named) << "byte " << at;
+        for (std::uint64_t pc : {0x1000u, 0x1060u, 0x10dfu}) {
+          if (auto pos = t->pcToLine(pc)) {
+            ASSERT_LT(pos->func, t->size()) << "byte " << at;
+          }
+        }
       }
     }
   }
 }
 
 TEST(LineTable, CutTablesFailOrStayInside) {
-  auto good = test::buildPclntab(PcVersion::V116, std::endian::big, 4, 4, 0x1000, kFuncs);
-  for (std::size_t n = 0; n < good.size(); ++n) {
+  // A table cut to n bytes parses exactly when its function table fits; then each record
+  // reads exactly when its fields fit, and what reads is what the whole table says.
+  const auto good = test::buildPclntab(PcVersion::V116, std::endian::big, 4, 4, 0x1000, kFuncs);
+  const auto at = RecordLayout::of(PcVersion::V116, good, std::endian::big, 4);
+  const std::uint64_t fits = at.functab + (2 * kFuncs.size() + 1) * 4;
+  auto record = [&](std::size_t i) {
+    std::uint32_t off = 0;
+    for (int k = 0; k < 4; ++k) off = off << 8 | good[at.funcoffAt(i) + k];
+    return at.functab + off;
+  };
+  for (std::size_t n = 0; n <= good.size(); ++n) {
+    SCOPED_TRACE(n);
     // A copy of exactly n bytes, so the sanitizer sees any read past it.
     std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<long>(n));
     auto t = LineTable::parse(cut, 0x1000);
+    ASSERT_EQ(t.has_value(), n >= fits);
     if (!t) continue;
-    (void)t->funcs();
-    (void)t->pcToLine(0x1060);
+    for (std::size_t i = 0; i < kFuncs.size(); ++i) {
+      auto name = t->name(i);
+      ASSERT_EQ(name.has_value(), record(i) + 4 + 4 <= n) << i;
+      if (name) {
+        EXPECT_EQ(*name, kFuncs[i].name);
+      }
+    }
+    auto pos = t->pcToLine(0x1060);  // main.main: pcfile at +16, pcln at +20, cu at +28
+    ASSERT_TRUE(pos);
+    EXPECT_EQ(pos->func, 2u);
+    EXPECT_EQ(pos->file, record(2) + 4 + 32 <= n ? kFuncs[2].file : "");
+    EXPECT_EQ(pos->line, record(2) + 4 + 24 <= n ? 12 : -1);
   }
 }
 

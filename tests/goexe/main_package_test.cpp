@@ -169,6 +169,14 @@ TEST(GetMainPathDwarf, ErrorChains) {
        "binary: no MZ header"},
       {"ELF without .gopclntab: the ELF reader's error", noPclntab,
        "main path not found: file format is neither of ELF, Mach-O, or PE: empty .gopclntab"},
+      {"broken thin Mach-O: the Mach-O reader's error",
+       test::tempFile("broken-macho", {0xcf, 0xfa, 0xed, 0xfe, 7, 0, 0, 1}),
+       "main path not found: file format is neither of ELF, Mach-O, or PE: file has neither elf "
+       "nor macho format: file too short for a Mach-O header"},
+      {"universal file: no reader takes it, the PE error",
+       test::tempFile("fat", {0xca, 0xfe, 0xba, 0xbe, 0, 0, 0, 1}),
+       "main path not found: file format is neither of ELF, Mach-O, or PE: file is not a PE "
+       "binary: no MZ header"},
       {"unknown pclntab magic", badMagic,
        "main path not found: cannot create symbol table: unknown pclntab magic 0xfffffffd"},
       {"control characters in the name", "/nonexistent/\x1b[31m",
@@ -282,6 +290,43 @@ TEST(RealExecutables, SymbolTableDetails) {
     EXPECT_EQ(t->textStart, c.text);
     EXPECT_TRUE(t->symtab.empty());
   }
+}
+
+TEST(RealExecutables, MainModule) {
+  struct Case {
+    const char* name;
+    std::optional<ModuleVersion> want;
+  };
+  const Case cases[] = {
+      {"hello-linux-amd64", ModuleVersion{"example.com/owner/hello", "(devel)"}},
+      {"hello-windows-386.exe", ModuleVersion{"example.com/owner/hello", "(devel)"}},
+      {"hello-darwin-arm64", ModuleVersion{"example.com/owner/hello", "(devel)"}},
+      {"modcache-linux-amd64", ModuleVersion{"example.com/owner/tool", "v1.0.0"}},
+      {"gp-linux-amd64", std::nullopt},  // GOPATH mode
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = getMainPath(test::goFixture(c.name));
+    ASSERT_TRUE(p) << p.error().text();
+    ASSERT_EQ(p->module.has_value(), c.want.has_value());
+    if (p->module) {
+      EXPECT_EQ(p->module->path, c.want->path);
+      EXPECT_EQ(p->module->version, c.want->version);
+    }
+  }
+}
+
+TEST(Pclntab, MovedTableStillReadsItsBytes) {
+  auto t = getTable(test::goFixture("hello-linux-amd64"));
+  ASSERT_TRUE(t) << t.error().text();
+  Pclntab moved = std::move(*t);
+  t = fail("gone");  // the first owner is destroyed
+  Pclntab again = std::move(moved);
+  auto i = again.lines().findFunc("main.main");
+  ASSERT_TRUE(i);
+  auto pos = again.lines().pcToLine(again.lines().entry(*i));
+  ASSERT_TRUE(pos);
+  EXPECT_TRUE(pos->file.ends_with("/cmd/hello/main.go")) << pos->file;
 }
 
 // The front end logs the path read from the record, then goes on to the README stage.
