@@ -33,7 +33,7 @@ inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& 
 inline const std::string& tempDir() {
   struct Dir {
     Dir() {
-      std::string tmpl = (std::filesystem::temp_directory_path() / "lorix-dwarf-XXXXXX").string();
+      std::string tmpl = (std::filesystem::temp_directory_path() / "lorix-goexe-XXXXXX").string();
       if (::mkdtemp(tmpl.data()) != nullptr) path = tmpl;
     }
     ~Dir() {
