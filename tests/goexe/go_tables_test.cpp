@@ -41,7 +41,8 @@ TEST(GetTableElf, ReadsTheThreeTables) {
       layout.is64 = is64;
       layout.big = big;
       layout.sections[1].data = bytesOf("legacy");
-      auto t = getTableElf(test::buildElf(layout));
+      auto file = test::buildElf(layout);  // the tables are views of it
+      auto t = getTableElf(file);
       ASSERT_TRUE(t) << t.error().text();
       EXPECT_EQ(t->textStart, 0x401000u);
       EXPECT_EQ(bytesOfView(t->symtab), bytesOf("legacy"));
@@ -157,7 +158,8 @@ TEST(GetTableMachO, ReadsTheThreeTables) {
       auto layout = goMachO();
       layout.is64 = is64;
       layout.big = big;
-      auto t = getTableMachO(test::buildMachO(layout));
+      auto file = test::buildMachO(layout);
+      auto t = getTableMachO(file);
       ASSERT_TRUE(t) << t.error().text();
       EXPECT_EQ(t->textStart, 0x1001000u);
       EXPECT_TRUE(t->symtab.empty());
@@ -271,7 +273,8 @@ TEST(GetTablePe, ReadsTheTables) {
     auto layout = goPe();
     layout.plus = plus;
     layout.imageBase = plus ? 0x140000000 : 0x400000;
-    auto t = getTablePe(test::buildPe(layout));
+    auto file = test::buildPe(layout);
+    auto t = getTablePe(file);
     ASSERT_TRUE(t) << t.error().text();
     EXPECT_EQ(t->textStart, (plus ? 0x140000000u : 0x400000u) + 0x1000);  // an address
     EXPECT_EQ(bytesOfView(t->pclntab), kPclntab);
@@ -320,7 +323,8 @@ TEST(GetTablePe, Errors) {
     SCOPED_TRACE(c.name);
     auto layout = goPe();
     c.edit(layout);
-    auto t = getTablePe(test::buildPe(layout));
+    auto file = test::buildPe(layout);
+    auto t = getTablePe(file);
     EXPECT_EQ(errorText(t), c.want);
     if (t) {
       EXPECT_EQ(bytesOfView(t->pclntab), kPclntab);

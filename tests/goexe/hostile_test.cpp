@@ -168,11 +168,30 @@ Run runLorix(const std::string& file) {
   return r;
 }
 
+// An ELF file of one writable segment of `size` bytes, all of it a hole, and no sections.
+std::string segmentFile(const std::string& name, std::uint64_t size) {
+  test::Writer w;
+  w.u8(0x7f), w.str("ELF"), w.u8(2), w.u8(1), w.u8(1);
+  w.pad(16);
+  w.u16(2), w.u16(62), w.u32(1), w.u64(0), w.u64(64), w.u64(0);  // e_phoff 64, no sections
+  w.u32(0), w.u16(64), w.u16(56), w.u16(1), w.u16(64), w.u16(0), w.u16(0);
+  w.u32(1), w.u32(6), w.u64(0x1000), w.u64(0x1000000), w.u64(0x1000000);  // PT_LOAD, RW
+  w.u64(size), w.u64(size), w.u64(0x1000);
+  return sparseFile(name, w.b, 0x1000 + size);
+}
+
+// What lorix holds resident on a small file of the same kind (the sanitizer builds start
+// high), so that what a huge file adds can be measured against it.
+long baselineKiB() {
+  static const long kib = runLorix(segmentFile("small-segment", 0x1000)).maxRssKiB;
+  return kib;
+}
+
 void expectOneLineSmallAndQuiet(const std::string& file) {
   Run r = runLorix(file);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "No source path in " + file + " - " + file + " is perhaps no Go binary\n");
-  EXPECT_LT(r.maxRssKiB, 64 * 1024) << "peak resident memory in KiB";
+  EXPECT_LT(r.maxRssKiB, baselineKiB() + 32 * 1024) << "peak resident memory in KiB";
 }
 
 TEST(HugeFiles, ClaimedPclntabIsRefusedNotCopied) {
@@ -199,15 +218,7 @@ TEST(HugeFiles, ClaimedPclntabIsRefusedNotCopied) {
 
 TEST(HugeFiles, BuildInformationSearchHandsBackWhatItScanned) {
   // A writable segment of 256 MiB without the record's magic: the search reads all of it.
-  const std::uint64_t segment = std::uint64_t{256} << 20;
-  test::Writer w;
-  w.u8(0x7f), w.str("ELF"), w.u8(2), w.u8(1), w.u8(1);
-  w.pad(16);
-  w.u16(2), w.u16(62), w.u32(1), w.u64(0), w.u64(64), w.u64(0);  // e_phoff 64, no sections
-  w.u32(0), w.u16(64), w.u16(56), w.u16(1), w.u16(64), w.u16(0), w.u16(0);
-  w.u32(1), w.u32(6), w.u64(0x1000), w.u64(0x1000000), w.u64(0x1000000);  // PT_LOAD, RW
-  w.u64(segment), w.u64(segment), w.u64(0x1000);
-  std::string file = sparseFile("huge-segment", w.b, 0x1000 + segment);
+  std::string file = segmentFile("huge-segment", std::uint64_t{256} << 20);
   std::optional<Error> buildInfoError;
   auto p = getMainPath(file, &buildInfoError);
   ASSERT_FALSE(p);
