@@ -1,10 +1,5 @@
 #include "cli/lorix.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "cli/lookup.h"
 #include "cli/readme.h"
 #include "goexe/main_package.h"
@@ -12,14 +7,12 @@
 #include "markdown/markdown.h"
 #include "support/caret.h"
 #include "support/log.h"
+#include "support/platform.h"
 
 namespace lorix {
 
 std::string mdToAnsi(std::string_view readme) {
-  // A terminal that reports no columns (some pseudo-terminals) counts as no terminal.
-  std::uint64_t width = 80;
-  winsize ws{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) width = ws.ws_col;
+  std::uint64_t width = platform::terminalColumns().value_or(80);
   auto renderer = markdown::AnsiRenderer(width, 0);
   markdown::Options opts;
   opts.Extensions = 95;
@@ -52,8 +45,7 @@ void run(std::string_view exec, const RunOptions& opts) {
   out += "\n\n(Source: ";
   out += caret(readme->source);
   out += ")\n\n";
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  platform::writeStdout(out);
 }
 
 }  // namespace lorix

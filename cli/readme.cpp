@@ -1,53 +1,29 @@
 // The README search on the local disk, and the entry that falls back to downloading.
 #include "cli/readme.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "cli/lookup.h"
 #include "support/caret.h"
 #include "support/hostpath.h"
+#include "support/platform.h"
 
 namespace lorix {
 namespace {
 
-Error systemError(int err) { return Error(caret(std::strerror(err))); }
-
-// Closes the descriptor when the read is over, whichever way it ends.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-Result<std::string> readWhole(int fd, const std::string& path) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail("Cannot determine file stats", systemError(errno));
+Result<std::string> readWhole(platform::InputFile& file, const std::string& path) {
+  auto size = file.size();
+  if (!size) return fail("Cannot determine file stats", size.error());
   std::string readError = "error reading from file " + caret(path);
-  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxReadmeFileSize) {
+  if (*size > maxReadmeFileSize) {
     return fail(readError,
                 Error("file is larger than " + std::to_string(maxReadmeFileSize >> 20) + " MiB"));
   }
-  std::string buf(static_cast<std::size_t>(st.st_size), '\0');
+  std::string buf(static_cast<std::size_t>(*size), '\0');
   std::size_t got = 0;
   while (got < buf.size()) {
-    ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(readError, systemError(errno));
-    if (n == 0) return fail(readError, Error("unexpected end of file"));  // it shrank
-    got += static_cast<std::size_t>(n);
+    auto n = file.read(buf.data() + got, buf.size() - got);
+    if (!n) return fail(readError, n.error());
+    if (*n == 0) return fail(readError, Error("unexpected end of file"));  // it shrank
+    got += *n;
   }
   return buf;
 }
@@ -92,14 +68,12 @@ Result<Readme> findLocalReadme(std::string_view src, std::vector<std::string>* t
                          Error("path contains a NUL byte"));
             continue;
           }
-          // Non-blocking, so that a FIFO planted under a README name cannot hang the run.
-          int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-          if (fd < 0) {
-            last = Error("README not found at location " + caret(path), systemError(errno));
+          auto file = platform::InputFile::open(path);
+          if (!file) {
+            last = Error("README not found at location " + caret(path), file.error());
             continue;
           }
-          FileDescriptor file(fd);
-          auto text = readWhole(file.get(), path);
+          auto text = readWhole(*file, path);
           if (!text) return std::unexpected(text.error());
           return Readme{std::move(*text), std::move(path)};
         }

@@ -2,9 +2,6 @@
 // library, byte for byte what the library returns. A small example of the library's API.
 //
 //   md2ansi [--ext N] [--width W] [--flags F] [FILE...]
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -19,6 +16,7 @@
 
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -46,11 +44,7 @@ std::optional<T> parseNumber(std::string_view s) {
   return value;
 }
 
-std::uint64_t terminalWidth() {
-  winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
-  return kDefaultWidth;
-}
+std::uint64_t terminalWidth() { return lorix::platform::terminalColumns().value_or(kDefaultWidth); }
 
 int usageError(const std::string& message) {
   std::cerr << "md2ansi: " << message << "\n" << kUsage;
@@ -78,6 +72,7 @@ std::optional<std::string> readAll(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lorix::platform::setUpStandardStreams();
   std::ios::sync_with_stdio(false);
   markdown::Options opts;
   opts.Extensions = kDefaultExtensions;

@@ -1,11 +1,10 @@
-#include "cli/signals.h"
-
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "cli/signals.h"
 #include "support/log.h"
 
 namespace lorix {

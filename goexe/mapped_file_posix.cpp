@@ -1,5 +1,3 @@
-#include "mapped_file.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "mapped_file.h"
 
 namespace lorix {
 
