@@ -4,7 +4,7 @@ NAME ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-release test-sanitize fuzz format clean
+.PHONY: all deps build run test test-release test-sanitize fuzz format clean windows test-windows
 
 all: build
 
@@ -26,8 +26,15 @@ run: build
 test: deps
 	@bash scripts/test.sh
 
+# The Windows build (MinGW-w64 cross toolchain) in build-windows, and its tests under Wine.
+windows:
+	@bash scripts/windows.sh
+
+test-windows:
+	@bash scripts/windows.sh --test
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-windows

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# wine-prefix.sh create|stop PREFIX WINEDIR: makes a fresh Wine prefix for one test run (the
+# old one is removed first), or stops its Wine server when the run is over.
+set -euo pipefail
+action=$1 prefix=$2 winedir=$3
+export WINEPREFIX=$prefix WINEDEBUG=-all
+case $action in
+  create)
+    "$winedir/wineserver" -k 2>/dev/null || true
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    "$winedir/wine64" wineboot -i >/dev/null 2>&1
+    # One Wine server for the whole run, instead of one started for every program.
+    "$winedir/wineserver" -p
+    ;;
+  stop)
+    "$winedir/wineserver" -k 2>/dev/null || true
+    ;;
+esac

@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the Windows build of lorix under Wine.
+
+Each case starts lorix.exe (or md2ansi.exe) through spawn.exe, which sets the Windows
+environment and working directory exactly, and compares standard output, standard error and
+the exit status byte for byte. Paths are handed over in Windows form (Z:\\...), the way a
+Windows user has them. Prints one line per case and closes with "N passed, N failed".
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tarfile
+import time
+
+ARGS = None
+RESULTS = {"passed": 0, "failed": 0}
+
+USAGE_OUT = (
+    "Usage:\n\nlorix <name of Go binary>\n\nlorix is man for Go binaries. It attempts to fetch "
+    "the README file of a Go binary's project and displays it in the terminal, if found.\n\n"
+    "\nModule info: github.com/lorix-dev/lorix v0.1.0\n")
+LISTING = ("  -r\tSkip local search (as the local file may be outdated)\n"
+           "  -v\tVerbose error output\n")
+
+
+def win(path):
+    """The Windows form of a Linux path under Wine's Z: drive."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run(program, args, env=None, unset=(), cwd=None, spawn_opts=(), timeout=60):
+    cmd = [ARGS.wine, ARGS.spawn]
+    # A fixed, minimal environment for every run, so that the host's GOPATH or PATH never
+    # leak in. SystemRoot and the system directory keep Windows itself working.
+    base = {"PATH": "C:\\windows\\system32", "GOPATH": "", "USERPROFILE": "",
+            "PATHEXT": ".COM;.EXE;.BAT;.CMD"}
+    base.update(env or {})
+    for k, v in base.items():
+        cmd += ["--env", f"{k}={v}"]
+    for k in unset:
+        cmd += ["--unset", k]
+    if cwd:
+        cmd += ["--cwd", win(cwd)]
+    cmd += list(spawn_opts)
+    cmd += ["--", win(program)] + list(args)
+    p = subprocess.run(cmd, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+    return p.returncode, p.stdout.decode("utf-8", "surrogateescape"), \
+        p.stderr.decode("utf-8", "surrogateescape")
+
+
+def check(name, got, want):
+    """`want` is (status, stdout, stderr); a callable field is a predicate instead."""
+    ok = True
+    lines = []
+    for label, g, w in zip(("status", "stdout", "stderr"), got, want):
+        good = w(g) if callable(w) else g == w
+        if not good:
+            ok = False
+            lines.append(f"  {label}: got {g!r}" + ("" if callable(w) else f"\n  {label}: want {w!r}"))
+    RESULTS["passed" if ok else "failed"] += 1
+    print(("ok   " if ok else "FAIL ") + name, flush=True)
+    for line in lines:
+        print(line, flush=True)
+
+
+def prog_line(program):
+    return "Usage of " + win(program) + ":\n"
+
+
+def options_and_usage():
+    lorix = ARGS.lorix
+    check("no argument: usage", run(lorix, []), (0, USAGE_OUT, prog_line(lorix) + LISTING))
+    check("two arguments: usage", run(lorix, ["foo", "-v"]),
+          (0, USAGE_OUT, prog_line(lorix) + LISTING))
+    check("-h: listing only", run(lorix, ["-h"]), (0, "", prog_line(lorix) + LISTING))
+    check("--help as option", run(lorix, ["--help"]), (0, "", prog_line(lorix) + LISTING))
+    check("-? undefined", run(lorix, ["-?"]),
+          (2, "", "flag provided but not defined: -?\n" + prog_line(lorix) + LISTING))
+    check("bad boolean", run(lorix, ["-v=maybe", "x"]),
+          (2, "", 'invalid boolean value "maybe" for -v: parse error\n' + prog_line(lorix) +
+           LISTING))
+    check("three dashes", run(lorix, ["---v", "x"]),
+          (2, "", "bad flag syntax: ---v\n" + prog_line(lorix) + LISTING))
+    check("name not found", run(lorix, ["nosuch"]), (0, "", "nosuch: command not found\n"))
+    check("name not found, -v", run(lorix, ["-v", "nosuch"], env={"GOPATH": "C:\\g1;C:\\g2"}),
+          (0, "", "nosuch: command not found\n"
+           "nosuch not found in any of C:\\windows\\system32:C:\\g1:C:\\g2\n"))
+    # Outside text reaches the terminal in caret notation only.
+    check("control characters in the name", run(lorix, ["a\x1b[2Jb"]),
+          (0, "", "a^[[2Jb: command not found\n"))
+    check("argument that is not UTF-16", run(lorix, ["-v"], spawn_opts=["--bad-utf16"]),
+          (2, "", "argument 2 is not valid UTF-16: unpaired surrogate U+D800 at position 1\n"))
+
+
+def rendered(markdown_file):
+    """What lorix prints for a README: md2ansi.exe with lorix's settings is the oracle."""
+    status, out, err = run(ARGS.md2ansi, ["--ext", "95", "--width", "80", "--flags", "0",
+                                          win(markdown_file)])
+    assert status == 0 and err == "", err
+    return out
+
+
+def local_readmes(work, fixtures):
+    lorix = ARGS.lorix
+    bin_dir = os.path.join(work, "bin")
+    gp1 = os.path.join(work, "gp1")
+    gp2 = os.path.join(work, "gp2")
+    cwd = os.path.join(work, "cwd")
+    for d in (bin_dir, gp1, cwd):
+        os.makedirs(d, exist_ok=True)
+    shutil.copy(os.path.join(fixtures, "hello-windows-amd64.exe"), os.path.join(bin_dir, "hello.exe"))
+    readme = os.path.join(gp2, "src", "example.com", "owner", "hello", "README.md")
+    os.makedirs(os.path.dirname(readme))
+    with open(readme, "w") as f:
+        f.write("# Hello\n\nThe *hello* program, planted for the Windows test.\n\n- one\n- two\n")
+    want_readme = rendered(readme)
+    gopath = win(gp1) + ";" + win(gp2)
+    source = win(gp2) + "\\src\\example.com\\owner\\hello\\README.md"
+    env = {"PATH": "C:\\windows\\system32;" + win(bin_dir), "GOPATH": gopath}
+    want = (0, want_readme + "\n\n(Source: " + source + ")\n\n",
+            "example.com/owner/hello/cmd/hello\n")
+    check("PE Go executable through PATH and PATHEXT, README in the second GOPATH entry",
+          run(lorix, ["hello"], env=env, cwd=cwd), want)
+    check("PATHEXT unset: the default extensions", run(lorix, ["hello"], env=env, unset=["PATHEXT"],
+                                                       cwd=cwd), want)
+    check("PATHEXT without .EXE: not found",
+          run(lorix, ["hello"], env={**env, "PATHEXT": ".COM;.BAT"}, cwd=cwd),
+          (0, "", "hello: command not found\n"))
+    check("name with its extension", run(lorix, ["HELLO.EXE"], env=env, cwd=cwd), want)
+
+    # A directory called hello.exe earlier on PATH is no hit.
+    os.makedirs(os.path.join(work, "decoy", "hello.exe"), exist_ok=True)
+    check("a directory on PATH is no hit",
+          run(lorix, ["hello"], env={**env, "PATH": win(os.path.join(work, "decoy")) + ";" +
+                                     win(bin_dir)}, cwd=cwd), want)
+
+    # The current directory comes before PATH: another Go executable there named hello.exe.
+    shutil.copy(os.path.join(fixtures, "modcache-linux-amd64"), os.path.join(cwd, "hello.exe"))
+    tool = os.path.join(gp1, "pkg", "mod", "example.com", "owner", "tool@v1.0.0", "README.md")
+    os.makedirs(os.path.dirname(tool))
+    with open(tool, "w") as f:
+        f.write("The tool's README in the module cache.\n")
+    tool_src = os.path.join(gp1, "src", "example.com", "owner", "tool", "README")
+    os.makedirs(os.path.dirname(tool_src))
+    with open(tool_src, "w") as f:
+        f.write("The tool's README in the source tree.\n")
+    check("the current directory comes first",
+          run(lorix, ["hello"], env=env, cwd=cwd),
+          (0, rendered(tool_src) + "\n\n(Source: " + win(gp1) +
+           "\\src\\example.com\\owner\\tool\\README)\n\n", "example.com/owner/tool/cmd/tool\n"))
+    os.remove(os.path.join(cwd, "hello.exe"))
+
+    # Found with USERPROFILE's default GOPATH, an executable inside that GOPATH entry.
+    home = os.path.join(work, "home")
+    shutil.copytree(gp2, os.path.join(home, "go"))
+    shutil.copy(os.path.join(fixtures, "hello-windows-amd64-s.exe"),
+                os.path.join(home, "go", "hi.exe"))
+    check("default GOPATH under USERPROFILE, executable inside it",
+          run(lorix, ["hi"], env={"USERPROFILE": win(home)}, unset=["GOPATH"], cwd=cwd),
+          (0, want_readme + "\n\n(Source: " + win(home) +
+           "\\go\\src\\example.com\\owner\\hello\\README.md)\n\n",
+           lambda e: e in ("", "example.com/owner/hello/cmd/hello\n")))
+
+    # Executables that are no Go programs, or no programs at all.
+    check("a Windows program that is no Go program",
+          run(lorix, [win(ARGS.md2ansi)], env=env, cwd=cwd),
+          (0, "", "No source path in " + win(ARGS.md2ansi) + " - " + win(ARGS.md2ansi) +
+           " is perhaps no Go binary\n"))
+    with open(os.path.join(bin_dir, "cut.exe"), "wb") as f:
+        with open(os.path.join(fixtures, "hello-windows-amd64.exe"), "rb") as src:
+            f.write(src.read(300))
+    check("a cut PE file", run(lorix, ["cut"], env=env, cwd=cwd),
+          (0, "", "No source path in " + win(bin_dir) + "\\cut.exe - cut is perhaps no Go binary\n"))
+
+    hostile = os.path.join(gp1, "src", "example.com", "owner", "hello", "README.md")
+    os.makedirs(os.path.dirname(hostile))
+    with open(hostile, "w") as f:
+        f.write("\x1b]52;c;QUJD\x07 title \x1b[2J\n")
+    status, out, err = run(lorix, ["hello"], env=env, cwd=cwd)
+    check("control sequences in a README are shown in caret notation",
+          (status, out, err),
+          (0, lambda o: "\x1b]" not in o and "\x1b[2J" not in o and "^[]52;c;QUJD^G" in o,
+           "example.com/owner/hello/cmd/hello\n"))
+
+
+def md2ansi_golden():
+    golden = os.path.join(ARGS.source, "tests", "e2e", "golden")
+    with open(os.path.join(golden, "readme_like.ansi"), encoding="utf-8", newline="") as f:
+        want = f.read()
+    check("md2ansi.exe renders the README-like document byte for byte",
+          run(ARGS.md2ansi, ["--width", "80", win(os.path.join(golden, "readme_like.md"))]),
+          (0, want, ""))
+
+
+class Server:
+    """tests/readme/https_server.py on 127.0.0.1, for the download cases."""
+
+    def __init__(self, work):
+        self.dir = os.path.join(work, "server")
+        os.makedirs(os.path.join(self.dir, "root"), exist_ok=True)
+        script = os.path.join(ARGS.source, "tests", "readme", "https_server.py")
+        self.proc = subprocess.Popen([sys.executable, script, self.dir], stdout=subprocess.PIPE,
+                                     stdin=subprocess.DEVNULL)
+        self.port = self.proc.stdout.readline().decode().strip()
+        self.host = "127.0.0.1:" + self.port
+
+    def put(self, rel, text):
+        p = os.path.join(self.dir, "root", rel)
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        with open(p, "w") as f:
+            f.write(text)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def downloads(work):
+    # The demo program (github.com/lorix-dev/hello, an ELF file), named as Windows wants it.
+    os.makedirs(work, exist_ok=True)
+    hello = os.path.join(work, "hello.exe")
+    shutil.copy(os.path.join(ARGS.source, "demo", "bin", "hello"), hello)
+    server = Server(work)
+    try:
+        server.put("lorix-dev/hello/master/README.md", "Downloaded README for hello.\n")
+        readme = os.path.join(work, "downloaded.md")
+        with open(readme, "w") as f:
+            f.write("Downloaded README for hello.\n")
+        env = {"LORIX_TEST_PRIMARY_RAW_HOST": server.host,
+               "LORIX_TEST_CA_FILE": win(os.path.join(server.dir, "ca.pem")),
+               "LORIX_TEST_TIMEOUT_MS": "5000"}
+        check("download from the test server with its CA",
+              run(ARGS.testhooks, ["-r", win(hello)], env=env),
+              (0, rendered(readme) + "\n\n(Source: https://" + server.host +
+               "/lorix-dev/hello/master/)\n\n", "github.com/lorix-dev/hello\n"))
+        # The release build does not trust the test CA: every request fails verification.
+        status, out, err = run(ARGS.lorix, ["-r", "-v", win(hello)],
+                               env={"LORIX_TEST_PRIMARY_RAW_HOST": server.host})
+        check("the release build has no test settings", (status, out, err),
+              (0, "", lambda e: e.startswith("github.com/lorix-dev/hello\nNo README found for ")
+               and "127.0.0.1" not in e))
+        # A certificate from another CA is refused.
+        status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
+                               env={**env, "LORIX_TEST_CA_FILE":
+                                    win(os.path.join(server.dir, "other-ca.pem"))})
+        check("a certificate from another CA is refused", (status, out, err),
+              (0, "", lambda e: "certificate verify failed" in e and
+               "HTTP GET returned" not in e))
+        for name, prefix, cause in [
+            ("a redirect to http is refused", "/to-http", "is not https"),
+            ("ten redirects are too many", "/redirect/10", "Maximum (9) redirects followed"),
+        ]:
+            status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
+                                   env={**env, "LORIX_TEST_PRIMARY_RAW_HOST": server.host + prefix})
+            check(name, (status, out, err), (0, "", lambda e, c=cause: c in e))
+        status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
+                               env={**env, "LORIX_TEST_PRIMARY_RAW_HOST":
+                                    server.host + "/redirect/9"})
+        check("nine redirects are followed", (status, out, err),
+              (0, lambda o: "Downloaded README for hello." in o, "github.com/lorix-dev/hello\n"))
+        status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
+                               env={**env, "LORIX_TEST_PRIMARY_RAW_HOST":
+                                    server.host + "/status/404"})
+        check("404 everywhere", (status, out, err),
+              (0, "", lambda e: e.endswith(
+                  "HTTP GET returned 404 Not Found for URL https://" + server.host +
+                  "/status/404/README.markdown\n")))
+        status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
+                               env={**env, "LORIX_TEST_PRIMARY_RAW_HOST":
+                                    server.host + "/big"}, timeout=120)
+        check("a body over 64 MiB", (status, out, err),
+              (0, "", lambda e: "response body is larger than 64 MiB" in e))
+        status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
+                               env={**env, "LORIX_TEST_PRIMARY_RAW_HOST":
+                                    server.host + "/nul"})
+        check("a body with a NUL byte ends after it", (status, out, err),
+              (0, lambda o: "(Source: https://" in o, "github.com/lorix-dev/hello\n"))
+        start = time.monotonic()
+        status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
+                               env={**env, "LORIX_TEST_TIMEOUT_MS": "1000",
+                                    "LORIX_TEST_PRIMARY_RAW_HOST": server.host + "/stall"},
+                               timeout=120)
+        check("a stalled server runs into the time limit", (status, out, err),
+              (0, "", lambda e: "timed out" in e))
+        # Ctrl+C while the download stalls.
+        status, out, err = run(ARGS.testhooks, ["-r", win(hello)],
+                               env={**env, "LORIX_TEST_TIMEOUT_MS": "30000",
+                                    "LORIX_TEST_PRIMARY_RAW_HOST": server.host + "/stall"},
+                               spawn_opts=["--ctrl-c-after", "3000"], timeout=60)
+        check("Ctrl+C during a stalled download", (status, out, err),
+              (1, "", "github.com/lorix-dev/hello\nreceived signal interrupt\n"))
+    finally:
+        server.stop()
+
+
+def main():
+    global ARGS
+    p = argparse.ArgumentParser()
+    for opt in ("wine", "lorix", "testhooks", "md2ansi", "spawn", "source", "work"):
+        p.add_argument("--" + opt, required=True)
+    ARGS = p.parse_args()
+    work = ARGS.work
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    fixtures = os.path.join(work, "fixtures")
+    os.makedirs(fixtures)
+    tar = os.path.join(ARGS.source, "tests", "dwarf", "fixtures", "go-fixtures.tar.xz")
+    with tarfile.open(tar) as t:
+        t.extractall(fixtures)
+    start = time.monotonic()
+    options_and_usage()
+    md2ansi_golden()
+    local_readmes(os.path.join(work, "local"), fixtures)
+    downloads(os.path.join(work, "remote"))
+    print(f"wine end-to-end: {time.monotonic() - start:.0f} s", flush=True)
+    print(f"{RESULTS['passed']} passed, {RESULTS['failed']} failed")
+    return 1 if RESULTS["failed"] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
