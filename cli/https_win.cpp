@@ -8,8 +8,11 @@
 #include <wincrypt.h>
 #include <winhttp.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -122,6 +125,51 @@ DWORD millisecondsLeft(Clock::time_point deadline) {
   return left.count() > 0x7fffffff ? 0x7fffffff : static_cast<DWORD>(left.count());
 }
 
+// The four bytes of a dotted IPv4 address; nullopt for anything else.
+std::optional<std::array<BYTE, 4>> ipv4(const std::wstring& host) {
+  std::array<BYTE, 4> out{};
+  std::size_t i = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (i >= host.size() || host[i] != L'.') return std::nullopt;
+      ++i;
+    }
+    unsigned value = 0;
+    std::size_t digits = 0;
+    while (i < host.size() && host[i] >= L'0' && host[i] <= L'9' && digits < 3) {
+      value = value * 10 + static_cast<unsigned>(host[i++] - L'0');
+      ++digits;
+    }
+    if (digits == 0 || value > 255) return std::nullopt;
+    out[static_cast<std::size_t>(part)] = static_cast<BYTE>(value);
+  }
+  if (i != host.size()) return std::nullopt;
+  return out;
+}
+
+// Whether the certificate's subject alternative names hold the IP address `ip`.
+bool hasIpAddress(PCCERT_CONTEXT cert, const std::array<BYTE, 4>& ip) {
+  PCERT_EXTENSION ext = ::CertFindExtension(szOID_SUBJECT_ALT_NAME2,
+                                            cert->pCertInfo->cExtension,
+                                            cert->pCertInfo->rgExtension);
+  if (!ext) return false;
+  CERT_ALT_NAME_INFO* names = nullptr;
+  DWORD size = 0;
+  if (!::CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, ext->Value.pbData,
+                             ext->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &names,
+                             &size)) {
+    return false;
+  }
+  bool found = false;
+  for (DWORD i = 0; i < names->cAltEntry && !found; ++i) {
+    const CERT_ALT_NAME_ENTRY& e = names->rgAltEntry[i];
+    found = e.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && e.IPAddress.cbData == 4 &&
+            std::equal(ip.begin(), ip.end(), e.IPAddress.pbData);
+  }
+  ::LocalFree(names);
+  return found;
+}
+
 // The trust anchor a test build hands the client: one CA certificate in a PEM file.
 class TestTrust {
  public:
@@ -186,12 +234,15 @@ class TestTrust {
       PCCERT_CONTEXT top = simple->rgpElement[simple->cElement - 1]->pCertContext;
       anchored = ::CertCompareCertificate(X509_ASN_ENCODING, top->pCertInfo, ca_->pCertInfo);
     }
+    // An IP address is matched against the certificate's IP entries here: the SSL policy of
+    // Wine's crypt32 knows only DNS names. A DNS name is left to the policy.
+    auto ip = ipv4(host);
     std::wstring name = host;
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
     ssl.cbSize = sizeof ssl;
     ssl.dwAuthType = AUTHTYPE_SERVER;
     ssl.fdwChecks = SECURITY_FLAG_IGNORE_UNKNOWN_CA;  // the anchor is checked above
-    ssl.pwszServerName = name.data();
+    ssl.pwszServerName = ip ? nullptr : name.data();
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;
     policy.pvExtraPolicyPara = &ssl;
@@ -199,11 +250,14 @@ class TestTrust {
     status.cbSize = sizeof status;
     BOOL checked =
         ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status);
+    bool ipMatches = ip && hasIpAddress(chain->rgpChain[0]->rgpElement[0]->pCertContext, *ip);
     ::CertFreeCertificateChain(chain);
     if (!anchored) return fail("certificate verify failed: not issued by the trusted CA");
     if (!checked || status.dwError != 0) {
       return fail("certificate verify failed", Error(win32::errorText(status.dwError)));
     }
+    if (ip && !ipMatches) return fail("certificate verify failed: not issued for " + caret(
+        std::string(host.begin(), host.end())));
     return {};
   }
 
@@ -276,7 +330,8 @@ Result<HttpsResponse> HttpsClient::get(std::string_view url) {
     DWORD noCookies = WINHTTP_DISABLE_COOKIES;
     ::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
     if (s.trust) {
-      DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;  // checked against the test CA below
+      // Checked against the test CA, and the name against the certificate, below.
+      DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
       ::WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
     }
     int ms = static_cast<int>(left);

@@ -29,7 +29,7 @@ class PlatformTest : public ::testing::Test {
   // A file under the test's directory, its name given in UTF-8.
   std::string write(const std::string& utf8Name, const std::string& bytes) {
     fs::path p = dir_ / fs::path(std::u8string(utf8Name.begin(), utf8Name.end()));
-    std::ofstream(p, std::ios::binary) << bytes;
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     auto s = p.u8string();
     return std::string(s.begin(), s.end());
   }
@@ -41,7 +41,7 @@ class PlatformTest : public ::testing::Test {
 };
 
 TEST_F(PlatformTest, MapsARegularFileWithANonAsciiName) {
-  std::string path = write("r\xc3\xa9sum\xc3\xa9-\xe2\x82\xac.exe", "MZ\0bytes");
+  std::string path = write("r\xc3\xa9sum\xc3\xa9-\xe2\x82\xac.exe", std::string("MZ\0bytes", 8));
   auto m = MappedFile::open(path);
   ASSERT_TRUE(m.has_value()) << m.error().text();
   std::string got(reinterpret_cast<const char*>(m->bytes().data()), m->bytes().size());

@@ -5,7 +5,6 @@
 //   --unset NAME        remove NAME from it
 //   --cwd DIR           the program's working directory
 //   --bad-utf16         append an argument holding an unpaired surrogate (U+D800)
-//   --ctrl-c-after MS   press Ctrl+C on the program's console after MS milliseconds
 #include <windows.h>
 
 #include <cstdio>
@@ -55,7 +54,6 @@ int fail(const char* what) {
 int main(int argc, char** argv) {
   std::wstring cwd;
   bool badUtf16 = false;
-  long ctrlCAfter = -1;
   int i = 1;
   for (; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -69,8 +67,6 @@ int main(int argc, char** argv) {
       cwd = wide(argv[++i]);
     } else if (a == "--bad-utf16") {
       badUtf16 = true;
-    } else if (a == "--ctrl-c-after" && i + 1 < argc) {
-      ctrlCAfter = std::atol(argv[++i]);
     } else if (a == "--") {
       ++i;
       break;
@@ -86,12 +82,6 @@ int main(int argc, char** argv) {
   for (int k = i + 1; k < argc; ++k) cmd += L" " + quote(wide(argv[k]));
   if (badUtf16) cmd += std::wstring(L" x") + wchar_t(0xD800) + L"y";
 
-  if (ctrlCAfter >= 0) {
-    // Console control events travel through a console; make one when there is none. The
-    // event goes to every process on the console, so this one ignores it.
-    ::AllocConsole();
-    ::SetConsoleCtrlHandler(nullptr, TRUE);
-  }
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -103,12 +93,6 @@ int main(int argc, char** argv) {
   if (!::CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
     return fail("CreateProcessW");
-  }
-  if (ctrlCAfter >= 0) {
-    ::Sleep(static_cast<DWORD>(ctrlCAfter));
-    if (!::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
-      return fail("GenerateConsoleCtrlEvent");
-    }
   }
   ::WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;

@@ -6,14 +6,15 @@ action=$1 prefix=$2 winedir=$3
 export WINEPREFIX=$prefix WINEDEBUG=-all
 case $action in
   create)
-    "$winedir/wineserver" -k 2>/dev/null || true
+    "$winedir/wineserver" -k >/dev/null 2>&1 || true
     rm -rf "$prefix"
     mkdir -p "$prefix"
-    "$winedir/wine64" wineboot -i >/dev/null 2>&1
-    # One Wine server for the whole run, instead of one started for every program.
-    "$winedir/wineserver" -p
+    # One Wine server for the whole run instead of one started for every program; its
+    # streams are closed so that CTest does not wait for it.
+    "$winedir/wineserver" -p </dev/null >/dev/null 2>&1
+    "$winedir/wine64" wineboot -i </dev/null >/dev/null 2>&1
     ;;
   stop)
-    "$winedir/wineserver" -k 2>/dev/null || true
+    "$winedir/wineserver" -k >/dev/null 2>&1 || true
     ;;
 esac

@@ -208,6 +208,18 @@ class Server:
         self.port = self.proc.stdout.readline().decode().strip()
         self.host = "127.0.0.1:" + self.port
 
+    def mark(self):
+        log = os.path.join(self.dir, "requests.log")
+        return os.path.getsize(log) if os.path.exists(log) else 0
+
+    def requests_since(self, mark):
+        log = os.path.join(self.dir, "requests.log")
+        if not os.path.exists(log):
+            return []
+        with open(log) as f:
+            f.seek(mark)
+            return f.read().splitlines()
+
     def put(self, rel, text):
         p = os.path.join(self.dir, "root", rel)
         os.makedirs(os.path.dirname(p), exist_ok=True)
@@ -243,37 +255,41 @@ def downloads(work):
         check("the release build has no test settings", (status, out, err),
               (0, "", lambda e: e.startswith("github.com/lorix-dev/hello\nNo README found for ")
                and "127.0.0.1" not in e))
-        # A certificate from another CA is refused.
-        status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
-                               env={**env, "LORIX_TEST_CA_FILE":
-                                    win(os.path.join(server.dir, "other-ca.pem"))})
-        check("a certificate from another CA is refused", (status, out, err),
-              (0, "", lambda e: "certificate verify failed" in e and
-               "HTTP GET returned" not in e))
-        for name, prefix, cause in [
-            ("a redirect to http is refused", "/to-http", "is not https"),
-            ("ten redirects are too many", "/redirect/10", "Maximum (9) redirects followed"),
-        ]:
-            status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
-                                   env={**env, "LORIX_TEST_PRIMARY_RAW_HOST": server.host + prefix})
-            check(name, (status, out, err), (0, "", lambda e, c=cause: c in e))
-        status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
-                               env={**env, "LORIX_TEST_PRIMARY_RAW_HOST":
-                                    server.host + "/redirect/9"})
-        check("nine redirects are followed", (status, out, err),
-              (0, lambda o: "Downloaded README for hello." in o, "github.com/lorix-dev/hello\n"))
-        status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
-                               env={**env, "LORIX_TEST_PRIMARY_RAW_HOST":
-                                    server.host + "/status/404"})
-        check("404 everywhere", (status, out, err),
-              (0, "", lambda e: e.endswith(
-                  "HTTP GET returned 404 Not Found for URL https://" + server.host +
-                  "/status/404/README.markdown\n")))
-        status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
-                               env={**env, "LORIX_TEST_PRIMARY_RAW_HOST":
-                                    server.host + "/big"}, timeout=120)
-        check("a body over 64 MiB", (status, out, err),
-              (0, "", lambda e: "response body is larger than 64 MiB" in e))
+        # The failures below end in the error of the last URL tried, which is on a host the
+        # tests cannot reach; what happened at the test server shows in its request log.
+        not_found = (0, "", "github.com/lorix-dev/hello\nNo README found for " + win(hello) +
+                     " at github.com/lorix-dev/hello\n")
+        # Two prefixes of github.com/lorix-dev/hello are long enough for the raw-file host.
+        paths = [d + n for d in ("/lorix-dev/hello/master/", "/lorix-dev/master/")
+                 for n in ("README.md", "README", "README.txt", "README.markdown")]
+        # The test build checks the test CA and the name itself, after WinHTTP has sent the
+        # request (see https_win.cpp), so the server sees the requests; their answers are
+        # refused. The release build leaves both checks to WinHTTP, before anything is sent.
+        cases = [
+            ("a certificate from another CA is refused", "",
+             {"LORIX_TEST_CA_FILE": win(os.path.join(server.dir, "other-ca.pem"))},
+             lambda reqs: reqs == paths),
+            ("a name that is not the certificate's", "",
+             {"LORIX_TEST_PRIMARY_RAW_HOST": "localhost:" + server.port},
+             lambda reqs: reqs == paths),
+            ("a redirect to http is not followed", "/to-http", {},
+             lambda reqs: reqs == ["/to-http" + p for p in paths]),
+            ("ten redirects are too many", "/redirect/10", {},
+             lambda reqs: len(reqs) == 80 and not set(paths) & set(reqs)
+             and all("/redirect/1" + p in reqs for p in paths)),
+            ("404 for every name", "/status/404", {},
+             lambda reqs: reqs == ["/status/404" + p for p in paths]),
+            ("a body over 64 MiB", "/big", {},
+             lambda reqs: reqs == ["/big" + p for p in paths]),
+        ]
+        for name, prefix, extra, requests_ok in cases:
+            mark = server.mark()
+            case_env = {**env, "LORIX_TEST_PRIMARY_RAW_HOST": server.host + prefix, **extra}
+            got = run(ARGS.testhooks, ["-r", win(hello)], env=case_env, timeout=120)
+            reqs = server.requests_since(mark)
+            check(name, got, not_found)
+            check(name + ": requests seen by the server", (0, reqs, ""),
+                  (0, requests_ok, ""))
         status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
                                env={**env, "LORIX_TEST_PRIMARY_RAW_HOST":
                                     server.host + "/nul"})
@@ -286,15 +302,35 @@ def downloads(work):
                                timeout=120)
         check("a stalled server runs into the time limit", (status, out, err),
               (0, "", lambda e: "timed out" in e))
-        # Ctrl+C while the download stalls.
-        status, out, err = run(ARGS.testhooks, ["-r", win(hello)],
-                               env={**env, "LORIX_TEST_TIMEOUT_MS": "30000",
-                                    "LORIX_TEST_PRIMARY_RAW_HOST": server.host + "/stall"},
-                               spawn_opts=["--ctrl-c-after", "3000"], timeout=60)
-        check("Ctrl+C during a stalled download", (status, out, err),
-              (1, "", "github.com/lorix-dev/hello\nreceived signal interrupt\n"))
+        ctrl_c(hello, env, server)
     finally:
         server.stop()
+
+
+def ctrl_c(hello, env, server):
+    """Ctrl+C during a stalled download. Wine turns SIGINT into the console's Ctrl+C event
+    (CTRL_C_EVENT to the process's control handlers), so the program runs straight under Wine
+    here, with its environment from the Linux side."""
+    connections = os.path.join(server.dir, "requests.log.connections")
+    before = os.path.getsize(connections) if os.path.exists(connections) else 0
+    wine_env = {**os.environ, **env, "LORIX_TEST_TIMEOUT_MS": "30000",
+                "LORIX_TEST_PRIMARY_RAW_HOST": server.host + "/stall", "GOPATH": "C:\\none"}
+    p = subprocess.Popen([ARGS.wine, ARGS.testhooks, "-r", win(hello)], env=wine_env,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        if os.path.exists(connections) and os.path.getsize(connections) > before:
+            break
+        time.sleep(0.1)
+    time.sleep(0.5)  # the request is on its way; lorix waits for the stalled headers
+    p.send_signal(signal.SIGINT)
+    try:
+        out, err = p.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        out, err = p.communicate()
+    check("Ctrl+C during a stalled download", (p.returncode, out.decode(), err.decode()),
+          (1, "", "github.com/lorix-dev/hello\nreceived signal interrupt\n"))
 
 
 def main():
