@@ -279,8 +279,6 @@ def downloads(work):
              and all("/redirect/1" + p in reqs for p in paths)),
             ("404 for every name", "/status/404", {},
              lambda reqs: reqs == ["/status/404" + p for p in paths]),
-            ("a body over 64 MiB", "/big", {},
-             lambda reqs: reqs == ["/big" + p for p in paths]),
         ]
         for name, prefix, extra, requests_ok in cases:
             mark = server.mark()
@@ -303,6 +301,13 @@ def downloads(work):
         check("a stalled server runs into the time limit", (status, out, err),
               (0, "", lambda e: "timed out" in e))
         ctrl_c(hello, env, server)
+        # Last: the server goes on pushing the big bodies into closed connections for a while.
+        mark = server.mark()
+        got = run(ARGS.testhooks, ["-r", win(hello)],
+                  env={**env, "LORIX_TEST_PRIMARY_RAW_HOST": server.host + "/big"}, timeout=180)
+        check("a body over 64 MiB", got, not_found)
+        check("a body over 64 MiB: requests seen by the server",
+              (0, server.requests_since(mark), ""), (0, ["/big" + p for p in paths], ""))
     finally:
         server.stop()
 
