@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/dwarf/mapped_file.h"
+#include "mapped_file.h"
 
 namespace lorix {
 namespace {
@@ -29,7 +29,8 @@ class PlatformTest : public ::testing::Test {
   // A file under the test's directory, its name given in UTF-8.
   std::string write(const std::string& utf8Name, const std::string& bytes) {
     fs::path p = dir_ / fs::path(std::u8string(utf8Name.begin(), utf8Name.end()));
-    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     auto s = p.u8string();
     return std::string(s.begin(), s.end());
   }

@@ -349,7 +349,7 @@ def main():
     os.makedirs(work)
     fixtures = os.path.join(work, "fixtures")
     os.makedirs(fixtures)
-    tar = os.path.join(ARGS.source, "tests", "dwarf", "fixtures", "go-fixtures.tar.xz")
+    tar = os.path.join(ARGS.source, "tests", "goexe", "fixtures", "go-fixtures.tar.xz")
     with tarfile.open(tar) as t:
         t.extractall(fixtures)
     start = time.monotonic()
