@@ -149,15 +149,13 @@ std::optional<std::array<BYTE, 4>> ipv4(const std::wstring& host) {
 
 // Whether the certificate's subject alternative names hold the IP address `ip`.
 bool hasIpAddress(PCCERT_CONTEXT cert, const std::array<BYTE, 4>& ip) {
-  PCERT_EXTENSION ext = ::CertFindExtension(szOID_SUBJECT_ALT_NAME2,
-                                            cert->pCertInfo->cExtension,
+  PCERT_EXTENSION ext = ::CertFindExtension(szOID_SUBJECT_ALT_NAME2, cert->pCertInfo->cExtension,
                                             cert->pCertInfo->rgExtension);
   if (!ext) return false;
   CERT_ALT_NAME_INFO* names = nullptr;
   DWORD size = 0;
   if (!::CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, ext->Value.pbData,
-                             ext->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &names,
-                             &size)) {
+                             ext->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &size)) {
     return false;
   }
   bool found = false;
@@ -256,8 +254,9 @@ class TestTrust {
     if (!checked || status.dwError != 0) {
       return fail("certificate verify failed", Error(win32::errorText(status.dwError)));
     }
-    if (ip && !ipMatches) return fail("certificate verify failed: not issued for " + caret(
-        std::string(host.begin(), host.end())));
+    if (ip && !ipMatches)
+      return fail("certificate verify failed: not issued for " +
+                  caret(std::string(host.begin(), host.end())));
     return {};
   }
 

@@ -22,9 +22,10 @@ jobs=${JOBS:-$(nproc)}
 log() { echo "windows-deps: $*" >&2; }
 
 install_packages() {
-  # unicode-data, perl and python3-six: RE2's Debian source regenerates its Unicode tables.
+  # unicode-data, perl and python3-six: RE2's Debian source regenerates its Unicode tables;
+  # libgnutls30: the TLS of Wine's WinHTTP.
   local packages=(g++-mingw-w64-x86-64-posix wine64 wine dpkg-dev cmake ninja-build
-    unicode-data perl python3 python3-six)
+    unicode-data perl python3 python3-six libgnutls30)
   local missing=() p status
   for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
