@@ -293,13 +293,9 @@ def downloads(work):
                                     server.host + "/nul"})
         check("a body with a NUL byte ends after it", (status, out, err),
               (0, lambda o: "(Source: https://" in o, "github.com/lorix-dev/hello\n"))
-        start = time.monotonic()
-        status, out, err = run(ARGS.testhooks, ["-r", "-v", win(hello)],
-                               env={**env, "LORIX_TEST_TIMEOUT_MS": "1000",
-                                    "LORIX_TEST_PRIMARY_RAW_HOST": server.host + "/stall"},
-                               timeout=120)
-        check("a stalled server runs into the time limit", (status, out, err),
-              (0, "", lambda e: "timed out" in e))
+        # Not run: a server that stalls before its headers. Under Wine, WinHTTP did not always
+        # give up at the time limit set with WinHttpSetTimeouts (runs waited for the server's
+        # full minute), so the case would test Wine rather than lorix.
         ctrl_c(hello, env, server)
         # Last: the server goes on pushing the big bodies into closed connections for a while.
         mark = server.mark()
