@@ -6,10 +6,11 @@
 #include <cstdio>
 
 #include "cli/lookup.h"
-#include "cli/readme.h"
+#include "cli/status.h"
 #include "goexe/main_package.h"
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
+#include "readme/readme.h"
 #include "support/caret.h"
 #include "support/log.h"
 
@@ -42,7 +43,15 @@ void run(std::string_view exec, const RunOptions& opts) {
   const std::string& importPath = mainPackage->importPath;
   // A path read from the build-information record is logged on a line of its own.
   if (mainPackage->route == MainPathRoute::BuildInformation) logLine({caret(importPath)});
-  auto readme = findReadme(importPath, opts.remoteOnly);
+  DownloadStatus status(stderrIsTerminal());
+  ReadmeHost host = opts.readmeHost ? *opts.readmeHost : ReadmeHost::system();
+  host.fetching = [&status](std::string_view url) { status.fetching(url); };
+  ReadmeSearch search{.remoteOnly = opts.remoteOnly, .mainModule = {}};
+  if (mainPackage->module) {
+    search.mainModule = MainModule{mainPackage->module->path, mainPackage->module->version};
+  }
+  auto readme = findReadme(importPath, search, host);
+  status.done();
   if (!readme) {
     logLine({"No README found for", caret(exec), "at", caret(importPath)});
     if (opts.verbose) logLine({readme.error().text()});

@@ -6,9 +6,13 @@
 
 namespace lorix {
 
+struct ReadmeHost;
+
 struct RunOptions {
   bool verbose = false;     // -v: a second diagnostic line with the whole error chain
   bool remoteOnly = false;  // -r: skip the local README search
+  /// Where the README search looks; null means the system (tests hand in their own).
+  const ReadmeHost* readmeHost = nullptr;
 };
 
 /// Finds the executable, its import path and its README, and prints the rendered README

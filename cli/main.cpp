@@ -10,8 +10,8 @@
 #include "cli/config.h"
 #include "cli/lorix.h"
 #include "cli/options.h"
-#include "cli/readme.h"
 #include "cli/signals.h"
+#include "readme/readme.h"
 #include "support/log.h"
 
 namespace {
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
 
   const std::string& arg = parsed.positional[0];
   if (lorix::isHelpWord(arg)) {
-    auto readme = lorix::findReadme(lorix::config::importPath, parsed.remoteOnly);
+    auto readme = lorix::findReadme(lorix::config::importPath, {.remoteOnly = parsed.remoteOnly});
     if (!readme) {
       usage(program);
       return 0;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/readme.h"
 #include "goexe/main_package.h"
+#include "readme/readme.h"
 #include "support/caret.h"
 #include "support/hostpath.h"
 

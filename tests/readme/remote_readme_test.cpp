@@ -1,8 +1,7 @@
 // README download: URL rules, and real HTTPS exchanges with the test server on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include "cli/config.h"
-#include "cli/readme.h"
+#include "readme/readme.h"
 #include "tests/readme/test_server.h"
 
 namespace lorix {
@@ -12,8 +11,8 @@ using testing::TempDir;
 using testing::TestServer;
 
 TEST(GetReadmeURLTest, ThreeShapes) {
-  const std::string h1 = config::primaryHost, r1 = config::primaryRawHost,
-                    h2 = config::secondaryHost;
+  const RemoteHosts& hosts = RemoteHosts::builtin();
+  const std::string h1 = hosts.primaryHost, r1 = hosts.primaryRawHost, h2 = hosts.secondaryHost;
   struct Case {
     std::string in, want;
   };
@@ -72,12 +71,15 @@ TEST(FindReadmeTest, OverlongImportPathIsRefusedBeforeAnyWork) {
   // A client that cannot load libcurl shows that no request was attempted.
   HttpsClient client({.library = "libcurl-missing.so.0"});
   std::string src = "h.example/" + std::string(maxImportPathLength, 'a');
-  auto got = findReadme(src, false, client);
+  ReadmeHost host = testing::hostWithEnv({});
+  host.client = &client;
+  auto got = findReadme(src, {}, host);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().text(),
             "Did not find a readme locally nor in the remote repository: failed to retrieve "
             "README: import path of 4106 bytes is longer than 4096");
-  EXPECT_EQ(findLocalReadme(src).error().text(), "import path of 4106 bytes is longer than 4096");
+  EXPECT_EQ(findLocalReadme(src, host).error().text(),
+            "import path of 4106 bytes is longer than 4096");
 }
 
 class RemoteReadmeTest : public ::testing::Test {
@@ -107,7 +109,9 @@ TEST_F(RemoteReadmeTest, FoundUnderTheThirdPrefix) {
   server().put("owner/project/README.md", "# remote\n");
   HttpsClient client(trusting());
   const std::string host = server().hostPort();
-  auto got = findRemoteReadme(host + "/owner/project/cmd/tool", client);
+  ReadmeHost rh = testing::hostWithEnv({});
+  rh.client = &client;
+  auto got = findRemoteReadme(host + "/owner/project/cmd/tool", {}, rh);
   ASSERT_TRUE(got.has_value()) << got.error().text();
   EXPECT_EQ(got->text, "# remote\n");
   EXPECT_EQ(got->source, "https://" + host + "/owner/project/");
@@ -125,7 +129,7 @@ TEST_F(RemoteReadmeTest, FoundUnderTheThirdPrefix) {
 
   // The module version and what follows it go before any prefix is formed.
   server().clearRequests();
-  got = findRemoteReadme(host + "/owner/project@v1.0.0/cmd/tool", client);
+  got = findRemoteReadme(host + "/owner/project@v1.0.0/cmd/tool", {}, rh);
   ASSERT_TRUE(got.has_value()) << got.error().text();
   EXPECT_EQ(server().requests(), std::vector<std::string>{"/owner/project/README.md"});
 }
@@ -133,7 +137,9 @@ TEST_F(RemoteReadmeTest, FoundUnderTheThirdPrefix) {
 TEST_F(RemoteReadmeTest, NotFoundAnywhereKeepsTheLastError) {
   HttpsClient client(trusting());
   const std::string host = server().hostPort();
-  auto got = findRemoteReadme(host + "/nobody/nothing", client);
+  ReadmeHost rh = testing::hostWithEnv({});
+  rh.client = &client;
+  auto got = findRemoteReadme(host + "/nobody/nothing", {}, rh);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().text(),
             "failed to retrieve README: HTTP GET returned 404 Not Found for URL https://" + host +
@@ -212,22 +218,21 @@ TEST_F(RemoteReadmeTest, UntrustedCertificateFails) {
 
 TEST_F(RemoteReadmeTest, FindReadmeLocalFirstUnlessRemoteOnly) {
   TempDir g;
-  const char* old = std::getenv("GOPATH");
-  std::string saved = old ? old : "";
-  ::setenv("GOPATH", g.str().c_str(), 1);
+  HttpsClient client(trusting());
+  ReadmeHost rh = testing::hostWithEnv({{"GOPATH", g.str()}});
+  rh.client = &client;
   const std::string host = server().hostPort();
   const std::string src = host + "/owner/both";
   g.write("src/" + src + "/README.md", "local\n");
   server().put("owner/both/README.md", "remote\n");
-  HttpsClient client(trusting());
 
-  auto got = findReadme(src, false, client);
+  auto got = findReadme(src, {}, rh);
   ASSERT_TRUE(got.has_value()) << got.error().text();
   EXPECT_EQ(got->text, "local\n");
   EXPECT_EQ(got->source, g.str() + "/src/" + src + "/README.md");
   EXPECT_TRUE(server().requests().empty());
 
-  got = findReadme(src, true, client);
+  got = findReadme(src, {.remoteOnly = true}, rh);
   ASSERT_TRUE(got.has_value()) << got.error().text();
   EXPECT_EQ(got->text, "remote\n");
   EXPECT_EQ(got->source, "https://" + host + "/owner/both/");
@@ -235,23 +240,17 @@ TEST_F(RemoteReadmeTest, FindReadmeLocalFirstUnlessRemoteOnly) {
   // A local README that cannot be read sends the search to the server too.
   std::filesystem::create_directories(g.path() / ("src/" + host + "/owner/dir/README.md"));
   server().put("owner/dir/README.md", "remote dir\n");
-  got = findReadme(host + "/owner/dir", false, client);
+  got = findReadme(host + "/owner/dir", {}, rh);
   ASSERT_TRUE(got.has_value()) << got.error().text();
   EXPECT_EQ(got->text, "remote dir\n");
 
   // Both fail: only the download's error is reported.
-  got = findReadme(host + "/owner/none", false, client);
+  got = findReadme(host + "/owner/none", {}, rh);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().text(),
             "Did not find a readme locally nor in the remote repository: failed to retrieve "
             "README: HTTP GET returned 404 Not Found for URL https://" +
                 host + "/README.markdown");
-
-  if (old) {
-    ::setenv("GOPATH", saved.c_str(), 1);
-  } else {
-    ::unsetenv("GOPATH");
-  }
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// lorix for the download end-to-end tests: the same options and run pipeline as lorix, with
+// the README search's settings taken from the environment (LORIX_TEST_PRIMARY_RAW_HOST,
+// LORIX_TEST_CA_FILE, LORIX_TEST_TIMEOUT_MS) so that downloads go to the local test server.
+// The lorix executable itself has no such settings.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/lorix.h"
+#include "cli/options.h"
+#include "cli/signals.h"
+#include "readme/readme.h"
+
+int main(int argc, char** argv) {
+  std::string_view program = argc > 0 ? argv[0] : "lorix_testhooks";
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  lorix::ParsedArgs parsed = lorix::parseArgs(program, args);
+  if (parsed.exitStatus) {
+    std::fputs(parsed.diagnostics.c_str(), stderr);
+    return *parsed.exitStatus;
+  }
+  if (parsed.positional.size() != 1) {
+    std::fputs("usage: lorix_testhooks [-v] [-r] NAME\n", stderr);
+    return 2;
+  }
+
+  lorix::HttpsSettings settings;
+  if (const char* ca = std::getenv("LORIX_TEST_CA_FILE")) settings.caFile = ca;
+  if (const char* ms = std::getenv("LORIX_TEST_TIMEOUT_MS")) {
+    settings.timeout = std::chrono::milliseconds(std::atol(ms));
+  }
+  // Never destroyed, as the shared client: a signal may end the process during a download.
+  auto* client = new lorix::HttpsClient(settings);
+  auto* host = new lorix::ReadmeHost(lorix::ReadmeHost::system());
+  host->client = client;
+  if (const char* raw = std::getenv("LORIX_TEST_PRIMARY_RAW_HOST")) {
+    host->hosts.primaryRawHost = raw;
+  }
+
+  lorix::startSignalWatcher();
+  lorix::run(parsed.positional[0],
+             {.verbose = parsed.verbose, .remoteOnly = parsed.remoteOnly, .readmeHost = host});
+  return 0;
+}
