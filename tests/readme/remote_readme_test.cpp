@@ -98,7 +98,7 @@ class RemoteReadmeTest : public ::testing::Test {
     ASSERT_NE(server_, nullptr) << *why_;
     server_->clearRequests();
   }
-  const TestServer& server() { return *server_; }
+  static const TestServer& server() { return *server_; }
   HttpsSettings trusting() { return {.caFile = server_->caFile()}; }
 
   static inline TestServer* server_ = nullptr;
@@ -146,6 +146,157 @@ TEST_F(RemoteReadmeTest, NotFoundAnywhereKeepsTheLastError) {
                 "/README.markdown");
   EXPECT_EQ(server().requests().size(), 3u * 4u);
   EXPECT_EQ(server().connections(), 1u);  // one handle, one kept-alive connection
+}
+
+// The primary host's fallback, with the test server as the primary host (so that every
+// request of the walk stays on it) and its "/raw" folder as the raw-file host.
+class FallbackTest : public RemoteReadmeTest {
+ protected:
+  void SetUp() override {
+    RemoteReadmeTest::SetUp();
+    if (HasFatalFailure()) return;
+    client_ = std::make_unique<HttpsClient>(trusting());
+    host_ = testing::hostWithEnv({});
+    host_.client = client_.get();
+    h_ = server().hostPort();
+    host_.hosts = {h_, h_ + "/raw", "secondary.invalid"};
+  }
+  // The requests of the walk over H/owner/project/cmd/tool that fails everywhere.
+  std::vector<std::string> walk() const {
+    std::vector<std::string> out;
+    for (const char* base :
+         {"/raw/owner/project/cmd/tool/master/", "/raw/owner/project/cmd/master/",
+          "/raw/owner/project/master/", "/raw/owner/master/", "/"}) {
+      for (std::string_view name : names) out.push_back(base + std::string(name));
+    }
+    return out;
+  }
+  std::vector<std::string> afterWalk() const {
+    std::vector<std::string> all = server().requests();
+    if (all.size() < walk().size()) return {};
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + walk().size()), walk());
+    return {all.begin() + walk().size(), all.end()};
+  }
+
+  std::unique_ptr<HttpsClient> client_;
+  ReadmeHost host_;
+  std::string h_;
+};
+
+TEST_F(FallbackTest, DefaultBranchWhenMasterIsMissing) {
+  server().put("raw/owner/project/HEAD/README.md", "default branch\n");
+  auto got = findRemoteReadme(h_ + "/owner/project/cmd/tool", {}, host_);
+  ASSERT_TRUE(got.has_value()) << got.error().text();
+  EXPECT_EQ(got->text, "default branch\n");
+  EXPECT_EQ(got->source, "https://" + h_ + "/raw/owner/project/HEAD/");
+  EXPECT_EQ(afterWalk(), std::vector<std::string>{"/raw/owner/project/HEAD/README.md"});
+
+  // "master" still wins when it has one, and then nothing else is asked for.
+  server().put("raw/owner/project/master/README.md", "master\n");
+  server().clearRequests();
+  got = findRemoteReadme(h_ + "/owner/project", {}, host_);
+  ASSERT_TRUE(got.has_value()) << got.error().text();
+  EXPECT_EQ(got->source, "https://" + h_ + "/raw/owner/project/master/");
+  EXPECT_EQ(server().requests().size(), 1u);
+}
+
+TEST_F(FallbackTest, ReleaseTagBeforeHead) {
+  server().put("raw/owner/project/HEAD/README.md", "default branch\n");
+  server().put("raw/owner/project/v1.4.2/README.txt", "release\n");
+  server().put("raw/owner/project/v2.0.0/README.md", "incompatible release\n");
+  server().put("raw/owner/project/v3.1.0/README.md", "major version 3\n");
+  const std::string p = h_ + "/owner/project";
+  struct Case {
+    const char* name;
+    std::string src;
+    MainModule module;
+    std::string text;
+    std::vector<std::string> asked;  // after the walk
+  };
+  const std::string tag = "/raw/owner/project/v1.4.2/";
+  const std::string head = "/raw/owner/project/HEAD/";
+  const Case cases[] = {
+      {"release",
+       p + "/cmd/tool",
+       {p, "v1.4.2"},
+       "release\n",
+       {tag + "README.md", tag + "README", tag + "README.txt"}},
+      {"+incompatible dropped",
+       p + "/cmd/tool",
+       {p, "v2.0.0+incompatible"},
+       "incompatible release\n",
+       {"/raw/owner/project/v2.0.0/README.md"}},
+      {"major-version module",
+       p + "/v3/cmd/tool",
+       {p + "/v3", "v3.1.0"},
+       "major version 3\n",
+       {"/raw/owner/project/v3.1.0/README.md"}},
+      {"pseudo-version: HEAD only",
+       p + "/cmd/tool",
+       {p, "v0.0.0-20230102150405-abcdefabcdef"},
+       "default branch\n",
+       {head + "README.md"}},
+      {"another module's version: HEAD only",
+       p + "/cmd/tool",
+       {h_ + "/owner/other", "v1.4.2"},
+       "default branch\n",
+       {head + "README.md"}},
+      {"build from a checkout: HEAD only",
+       p + "/cmd/tool",
+       {p, "(devel)"},
+       "default branch\n",
+       {head + "README.md"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    auto got = findRemoteReadme(c.src, c.module, host_);
+    ASSERT_TRUE(got.has_value()) << got.error().text();
+    EXPECT_EQ(got->text, c.text);
+    std::vector<std::string> all = server().requests();
+    ASSERT_GE(all.size(), c.asked.size());
+    EXPECT_EQ(std::vector<std::string>(all.end() - static_cast<long>(c.asked.size()), all.end()),
+              c.asked);
+  }
+}
+
+TEST_F(FallbackTest, FailureKeepsTheWalksErrorAndStaysBounded) {
+  const MainModule module{h_ + "/owner/project", "v1.4.2"};
+  auto got = findRemoteReadme(h_ + "/owner/project/cmd/tool", module, host_);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().text(),
+            "failed to retrieve README: HTTP GET returned 404 Not Found for "
+            "URL https://" +
+                h_ + "/README.markdown");
+  std::vector<std::string> extra = afterWalk();
+  EXPECT_EQ(extra.size(), 8u);  // release tag and HEAD, four names each
+  EXPECT_EQ(extra.front(), "/raw/owner/project/v1.4.2/README.md");
+  EXPECT_EQ(extra.back(), "/raw/owner/project/HEAD/README.markdown");
+
+  // Not on the primary host: no fallback at all.
+  server().clearRequests();
+  ReadmeHost other = host_;
+  other.hosts.primaryHost = "primary.invalid";
+  got = findRemoteReadme(h_ + "/owner/project", module, other);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(server().requests().size(), 3u * 4u);
+}
+
+TEST_F(RemoteReadmeTest, TooManyElementsAreRefusedBeforeAnyRequest) {
+  HttpsClient client(trusting());
+  ReadmeHost rh = testing::hostWithEnv({});
+  rh.client = &client;
+  std::string src = server().hostPort();
+  for (int i = 0; i < 15; ++i) src += "/e";
+  server().put("e/README.md", "found\n");
+  auto got = findRemoteReadme(src, {}, rh);  // 16 elements: searched
+  ASSERT_TRUE(got.has_value()) << got.error().text();
+  server().clearRequests();
+  got = findRemoteReadme(src + "/e@v1.0.0/x/y", {}, rh);  // 17 before the version
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().text(),
+            "failed to retrieve README: import path has 17 elements, more than 16");
+  EXPECT_TRUE(server().requests().empty());
 }
 
 TEST_F(RemoteReadmeTest, Exchanges) {
