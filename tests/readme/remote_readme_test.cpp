@@ -160,13 +160,15 @@ class FallbackTest : public RemoteReadmeTest {
     host_.client = client_.get();
     h_ = server().hostPort();
     host_.hosts = {h_, h_ + "/raw", "secondary.invalid"};
+    // The server's files outlive a test: each test has an owner of its own.
+    o_ = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/";
   }
   // The requests of the walk over H/owner/project/cmd/tool that fails everywhere.
   std::vector<std::string> walk() const {
     std::vector<std::string> out;
-    for (const char* base :
-         {"/raw/owner/project/cmd/tool/master/", "/raw/owner/project/cmd/master/",
-          "/raw/owner/project/master/", "/raw/owner/master/", "/"}) {
+    const std::string r = "/raw/" + o_;
+    for (const std::string& base : {r + "project/cmd/tool/master/", r + "project/cmd/master/",
+                                    r + "project/master/", r + "master/", std::string("/")}) {
       for (std::string_view name : names) out.push_back(base + std::string(name));
     }
     return out;
@@ -181,31 +183,32 @@ class FallbackTest : public RemoteReadmeTest {
   std::unique_ptr<HttpsClient> client_;
   ReadmeHost host_;
   std::string h_;
+  std::string o_;
 };
 
 TEST_F(FallbackTest, DefaultBranchWhenMasterIsMissing) {
-  server().put("raw/owner/project/HEAD/README.md", "default branch\n");
-  auto got = findRemoteReadme(h_ + "/owner/project/cmd/tool", {}, host_);
+  server().put("raw/" + o_ + "project/HEAD/README.md", "default branch\n");
+  auto got = findRemoteReadme(h_ + "/" + o_ + "project/cmd/tool", {}, host_);
   ASSERT_TRUE(got.has_value()) << got.error().text();
   EXPECT_EQ(got->text, "default branch\n");
-  EXPECT_EQ(got->source, "https://" + h_ + "/raw/owner/project/HEAD/");
-  EXPECT_EQ(afterWalk(), std::vector<std::string>{"/raw/owner/project/HEAD/README.md"});
+  EXPECT_EQ(got->source, "https://" + h_ + "/raw/" + o_ + "project/HEAD/");
+  EXPECT_EQ(afterWalk(), std::vector<std::string>{"/raw/" + o_ + "project/HEAD/README.md"});
 
   // "master" still wins when it has one, and then nothing else is asked for.
-  server().put("raw/owner/project/master/README.md", "master\n");
+  server().put("raw/" + o_ + "project/master/README.md", "master\n");
   server().clearRequests();
-  got = findRemoteReadme(h_ + "/owner/project", {}, host_);
+  got = findRemoteReadme(h_ + "/" + o_ + "project", {}, host_);
   ASSERT_TRUE(got.has_value()) << got.error().text();
-  EXPECT_EQ(got->source, "https://" + h_ + "/raw/owner/project/master/");
+  EXPECT_EQ(got->source, "https://" + h_ + "/raw/" + o_ + "project/master/");
   EXPECT_EQ(server().requests().size(), 1u);
 }
 
 TEST_F(FallbackTest, ReleaseTagBeforeHead) {
-  server().put("raw/owner/project/HEAD/README.md", "default branch\n");
-  server().put("raw/owner/project/v1.4.2/README.txt", "release\n");
-  server().put("raw/owner/project/v2.0.0/README.md", "incompatible release\n");
-  server().put("raw/owner/project/v3.1.0/README.md", "major version 3\n");
-  const std::string p = h_ + "/owner/project";
+  server().put("raw/" + o_ + "project/HEAD/README.md", "default branch\n");
+  server().put("raw/" + o_ + "project/v1.4.2/README.txt", "release\n");
+  server().put("raw/" + o_ + "project/v2.0.0/README.md", "incompatible release\n");
+  server().put("raw/" + o_ + "project/v3.1.0/README.md", "major version 3\n");
+  const std::string p = h_ + "/" + o_ + "project";
   struct Case {
     const char* name;
     std::string src;
@@ -213,8 +216,8 @@ TEST_F(FallbackTest, ReleaseTagBeforeHead) {
     std::string text;
     std::vector<std::string> asked;  // after the walk
   };
-  const std::string tag = "/raw/owner/project/v1.4.2/";
-  const std::string head = "/raw/owner/project/HEAD/";
+  const std::string tag = "/raw/" + o_ + "project/v1.4.2/";
+  const std::string head = "/raw/" + o_ + "project/HEAD/";
   const Case cases[] = {
       {"release",
        p + "/cmd/tool",
@@ -225,12 +228,12 @@ TEST_F(FallbackTest, ReleaseTagBeforeHead) {
        p + "/cmd/tool",
        {p, "v2.0.0+incompatible"},
        "incompatible release\n",
-       {"/raw/owner/project/v2.0.0/README.md"}},
+       {"/raw/" + o_ + "project/v2.0.0/README.md"}},
       {"major-version module",
        p + "/v3/cmd/tool",
        {p + "/v3", "v3.1.0"},
        "major version 3\n",
-       {"/raw/owner/project/v3.1.0/README.md"}},
+       {"/raw/" + o_ + "project/v3.1.0/README.md"}},
       {"pseudo-version: HEAD only",
        p + "/cmd/tool",
        {p, "v0.0.0-20230102150405-abcdefabcdef"},
@@ -238,7 +241,7 @@ TEST_F(FallbackTest, ReleaseTagBeforeHead) {
        {head + "README.md"}},
       {"another module's version: HEAD only",
        p + "/cmd/tool",
-       {h_ + "/owner/other", "v1.4.2"},
+       {h_ + "/" + o_ + "other", "v1.4.2"},
        "default branch\n",
        {head + "README.md"}},
       {"build from a checkout: HEAD only",
@@ -261,8 +264,8 @@ TEST_F(FallbackTest, ReleaseTagBeforeHead) {
 }
 
 TEST_F(FallbackTest, FailureKeepsTheWalksErrorAndStaysBounded) {
-  const MainModule module{h_ + "/owner/project", "v1.4.2"};
-  auto got = findRemoteReadme(h_ + "/owner/project/cmd/tool", module, host_);
+  const MainModule module{h_ + "/" + o_ + "project", "v1.4.2"};
+  auto got = findRemoteReadme(h_ + "/" + o_ + "project/cmd/tool", module, host_);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().text(),
             "failed to retrieve README: HTTP GET returned 404 Not Found for "
@@ -270,14 +273,14 @@ TEST_F(FallbackTest, FailureKeepsTheWalksErrorAndStaysBounded) {
                 h_ + "/README.markdown");
   std::vector<std::string> extra = afterWalk();
   EXPECT_EQ(extra.size(), 8u);  // release tag and HEAD, four names each
-  EXPECT_EQ(extra.front(), "/raw/owner/project/v1.4.2/README.md");
-  EXPECT_EQ(extra.back(), "/raw/owner/project/HEAD/README.markdown");
+  EXPECT_EQ(extra.front(), "/raw/" + o_ + "project/v1.4.2/README.md");
+  EXPECT_EQ(extra.back(), "/raw/" + o_ + "project/HEAD/README.markdown");
 
   // Not on the primary host: no fallback at all.
   server().clearRequests();
   ReadmeHost other = host_;
   other.hosts.primaryHost = "primary.invalid";
-  got = findRemoteReadme(h_ + "/owner/project", module, other);
+  got = findRemoteReadme(h_ + "/" + o_ + "project", module, other);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(server().requests().size(), 3u * 4u);
 }
