@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/process.h"
+#include "tests/testing/testing.h"
 
 namespace lorix {
 namespace {
@@ -24,42 +25,14 @@ using testing::runProcess;
 const std::string kMd2ansi = MD2ANSI_BIN;
 const fs::path kGolden = fs::path(LORIX_TEST_DIR) / "golden";
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Escapes and other controls made visible, newlines kept, so a failing comparison reads as a
-// line diff.
-std::string visible(const std::string& s) {
-  std::string v;
-  for (unsigned char c : s) {
-    if (c == 0x1b) {
-      v += "\\e";
-    } else if ((c < 0x20 && c != '\n') || c == 0x7f) {
-      v += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-    } else {
-      v += static_cast<char>(c);
-    }
-  }
-  return v;
-}
+using testing::readFile;
+using testing::visible;
+using testing::writeFile;
 
 class Md2ansiTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lorix-md2ansi-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path input(const std::string& name, const std::string& markdown) {
-    fs::path path = dir_ / (name + ".md");
+    fs::path path = dir_.path() / (name + ".md");
     writeFile(path, markdown);
     return path;
   }
@@ -78,7 +51,7 @@ class Md2ansiTest : public ::testing::Test {
     EXPECT_EQ(got, want);  // byte for byte, in case visible() folds a difference
   }
 
-  fs::path dir_;
+  testing::TempDir dir_;
 };
 
 struct GoldenCase {

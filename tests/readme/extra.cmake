@@ -10,3 +10,11 @@ foreach(test readme_e2e_test signal_e2e_test status_e2e_test)
     add_dependencies(${test} lorix_testhooks)
   endif()
 endforeach()
+# The module-cache end-to-end test runs one of the Go executable fixtures.
+if(TARGET readme_e2e_test AND TARGET goexe_fixtures)
+  add_dependencies(readme_e2e_test goexe_fixtures)
+  target_compile_definitions(readme_e2e_test PRIVATE
+    LORIX_GO_FIXTURES="${PROJECT_BINARY_DIR}/tests/goexe/fixtures")
+elseif(TARGET readme_e2e_test)
+  target_compile_definitions(readme_e2e_test PRIVATE LORIX_GO_FIXTURES="")
+endif()

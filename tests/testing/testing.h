@@ -17,7 +17,8 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes);
 /// A fresh directory under the system's temporary directory, removed with its contents.
 class TempDir {
  public:
-  TempDir();
+  /// `prefix` starts the directory's name.
+  explicit TempDir(std::string_view prefix = "lorix-test");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
