@@ -71,9 +71,9 @@ TEST_F(ReadmeEndToEndTest, RemoteOnlyDownloadsFromTheRawFileHost) {
 
 // A module-mode build installed from a module cache at v1.0.0 (modcache-linux-amd64 among the
 // Go fixtures, whose build-information record holds "mod example.com/owner/tool v1.0.0"), with
-// its README in a hand-made module cache. Needs the front end to hand the record's main module
-// to the README search; enabled once the executable readers report it.
-TEST(ModuleCacheEndToEndTest, DISABLED_FindsTheReadmeOfTheExactVersion) {
+// its README in a hand-made module cache: the import path carries no version, so only the
+// record's main module leads there.
+TEST(ModuleCacheEndToEndTest, FindsTheReadmeOfTheExactVersion) {
   TempDir tmp;
   fs::create_directories(tmp.path() / "bin");
   fs::create_directories(tmp.path() / "gopath");
