@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/caret.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
+
 namespace {
 
 using FileKind = LookupHost::FileKind;

@@ -10,10 +10,12 @@
 #include "goexe/main_package.h"
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
-#include "support/caret.h"
 #include "support/log.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
 
 std::string mdToAnsi(std::string_view readme) {
   // A terminal that reports no columns (some pseudo-terminals) counts as no terminal.

@@ -4,10 +4,13 @@
 #include <cstdint>
 
 #include "cli/config.h"
-#include "support/caret.h"
-#include "support/utf8.h"
+#include "text/caret.h"
+#include "text/utf8.h"
 
 namespace lorix {
+
+using text::caret;
+
 namespace {
 
 struct Option {
@@ -74,7 +77,7 @@ std::string quote(std::string_view s) {
     } else if (c >= 0x80) {
       // Keep valid UTF-8 text other than C1 controls; escape everything else byte by byte.
       char32_t cp = 0;
-      std::size_t len = decodeUtf8(s, i, cp);
+      std::size_t len = text::decodeUtf8(s, i, cp);
       if (len > 0 && cp > 0x9F) {
         out.append(s.substr(i, len));
         i += len - 1;

@@ -9,10 +9,13 @@
 #include <cstring>
 
 #include "cli/lookup.h"
-#include "support/caret.h"
 #include "support/hostpath.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
+
 namespace {
 
 Error systemError(int err) { return Error(caret(std::strerror(err))); }

@@ -3,9 +3,12 @@
 
 #include "cli/config.h"
 #include "cli/readme.h"
-#include "support/caret.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
+
 namespace {
 
 std::string_view primaryRawHost() {

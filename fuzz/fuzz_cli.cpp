@@ -10,8 +10,8 @@
 #include "cli/options.h"
 #include "cli/readme.h"
 #include "goexe/main_package.h"
-#include "support/caret.h"
 #include "support/hostpath.h"
+#include "text/caret.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)lorix::sources(in);
   (void)lorix::stripModVersion(in);
   (void)lorix::getReadmeURL(in);
-  (void)lorix::caret(in);
+  (void)text::caret(in);
   for (const auto* rules : {&lorix::PathRules::posix(), &lorix::PathRules::windows()}) {
     (void)lorix::stripPath(in, *rules);
     (void)rules->clean(in);

@@ -7,11 +7,11 @@
 #include <array>
 #include <cstring>
 
-#include "markdown/ansi_internal.h"
-#include "markdown/entities.h"
-#include "markdown/parser.h"
-#include "support/caret.h"
-#include "support/utf8.h"
+#include "ansi_internal.h"
+#include "entities.h"
+#include "parser.h"
+#include "text/caret.h"
+#include "text/utf8.h"
 
 namespace markdown {
 namespace {
@@ -28,7 +28,7 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 // unsigned must not ask for exabytes.
 constexpr std::uint64_t kMaxRuleWidth = 1024;
 
-using lorix::decodeUtf8;
+using text::decodeUtf8;
 
 // The escape sequences the renderer writes itself (after ESC).
 constexpr std::array<std::string_view, 8> kOwnSequences = {"[0;0m",  "[1;33m", "[0;33m", "[0;35m",
@@ -74,7 +74,7 @@ void filterControls(Buffer& out) {
   // Most documents need nothing: find the first character to change, stepping over own ESCs.
   std::size_t first = 0;
   for (;;) {
-    first = lorix::findCaret(s, first, true);
+    first = text::findCaret(s, first, true);
     if (first == std::string_view::npos) return;
     std::size_t own = s[first] == '\x1b' ? ownSequenceAt(s, first) : 0;
     if (own == 0) break;
@@ -94,7 +94,7 @@ void filterControls(Buffer& out) {
       ++e;
     }
     if (e == std::string_view::npos) e = s.size();
-    lorix::appendCaret(filtered, s.substr(i, e - i), true);
+    text::appendCaret(filtered, s.substr(i, e - i), true);
     filtered.append(s, e, own);
     i = e + own;
   }

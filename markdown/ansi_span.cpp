@@ -1,10 +1,10 @@
 // The terminal renderer's span output: emphasis, links, code spans, raw tags, footnote marks.
 #include <string>
 
+#include "ansi_internal.h"
+#include "entities.h"
+#include "html.h"
 #include "markdown/ansi.h"
-#include "markdown/ansi_internal.h"
-#include "markdown/entities.h"
-#include "markdown/html.h"
 
 namespace markdown {
 namespace {

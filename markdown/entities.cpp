@@ -1,5 +1,5 @@
 // Character-reference decoding with the named-reference table of HTML.
-#include "markdown/entities.h"
+#include "entities.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,7 @@ struct NamedReference {
   std::string_view value;
 };
 
-#include "markdown/entities_table.inc"
+#include "entities_table.inc"
 
 // The longest name that may stand without ";" ("frac34", "middot", ...).
 constexpr std::size_t kLongestLegacyName = 6;

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "parser.h"
-#include "support/utf8.h"
+#include "text/utf8.h"
 
 namespace markdown {
 
@@ -56,7 +56,7 @@ namespace {
 // Length of the UTF-8 sequence at s[i] when it is a valid one; 1 for a byte that starts no
 // valid sequence.
 std::size_t runeLength(std::string_view s, std::size_t i) {
-  std::size_t n = lorix::utf8Length(s, i);
+  std::size_t n = text::utf8Length(s, i);
   return n == 0 ? 1 : n;
 }
 

@@ -2,9 +2,9 @@
 // character references in the text written by NormalText.
 #include <string_view>
 
+#include "ansi_internal.h"
+#include "entities.h"
 #include "markdown/ansi.h"
-#include "markdown/ansi_internal.h"
-#include "markdown/entities.h"
 
 namespace markdown {
 namespace detail {

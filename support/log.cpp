@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "support/caret.h"
+#include "text/caret.h"
 
 namespace lorix {
 namespace {
@@ -23,7 +23,7 @@ void logLine(std::initializer_list<std::string_view> operands) {
   for (std::string_view op : operands) {
     if (!first) line += ' ';
     first = false;
-    appendCaret(line, op, /*keepNewline=*/true);
+    text::appendCaret(line, op, /*keepNewline=*/true);
   }
   if (line.empty() || line.back() != '\n') line += '\n';
 

@@ -1,5 +1,5 @@
 // Character-reference decoding as HTML decodes it in text.
-#include "markdown/entities.h"
+#include "entities.h"
 
 #include <gtest/gtest.h>
 
