@@ -62,7 +62,12 @@ std::size_t decodeNumeric(Buffer& out, std::string_view text) {
   } else if (value >= 0x80 && value <= 0x9F && kWindows1252[value - 0x80] != 0) {
     value = kWindows1252[value - 0x80];
   }
-  appendUtf8(out, value);
+  if (value == 0x1B) {
+    // A reference never writes ESC: the renderer's output keeps ESC for its own styles.
+    out += "^[";
+  } else {
+    appendUtf8(out, value);
+  }
   return i;
 }
 

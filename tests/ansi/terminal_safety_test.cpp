@@ -240,9 +240,11 @@ TEST(TerminalSafetyTest, DocumentCannotSpellOwnSequences) {
           SCOPED_TRACE("input: " + visible(md) + "\noutput: " + visible(out));
           EXPECT_EQ(countEsc(out), benign);
           // Shown as text wherever the document's ESC is decoded (a title block is written
-          // undecoded, and "&amp;#27;" is decoded to ESC only where text is decoded twice).
+          // undecoded, "&amp;#27;" is decoded to ESC only where text is decoded twice, and in a
+          // link's text the sequence's "[" opens the link).
           if (!t.starts_with('%') && esc != "&amp;#27;") {
-            EXPECT_NE(out.find("^[" + std::string(seq.substr(1))), std::string::npos);
+            std::string shown = t.starts_with('[') ? "^[" : "^[" + std::string(seq.substr(1));
+            EXPECT_NE(out.find(shown), std::string::npos);
           }
         }
       }
