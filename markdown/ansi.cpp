@@ -319,9 +319,13 @@ void Ansi::Paragraph(Buffer& out, TextCallback text) {
 
 void Ansi::HRule(Buffer& out) {
   doubleSpace(out);
-  const std::uint64_t n = std::min(width, kMaxRuleWidth);
-  out.reserve(out.size() + n * kRuleChar.size());
-  for (std::uint64_t i = 0; i < n; ++i) out += kRuleChar;
+  // The widest rule, made once; a rule is a prefix of it.
+  static const std::string kWidestRule = [] {
+    std::string r;
+    for (std::uint64_t i = 0; i < kMaxRuleWidth; ++i) r += kRuleChar;
+    return r;
+  }();
+  out.append(kWidestRule, 0, std::min(width, kMaxRuleWidth) * kRuleChar.size());
 }
 
 void Ansi::BlockCode(Buffer& out, std::string_view text, std::string_view) {

@@ -14,10 +14,14 @@
 namespace markdown {
 
 std::string MarkdownOptions(std::string_view input, Renderer* renderer, const Options& opts) {
-  if (renderer == nullptr) return {};
+  return ConvertMarkdown(input, renderer, opts).value_or(std::string());
+}
 
+namespace detail {
+
+std::string convert(std::string_view input, Renderer& renderer, const Options& opts) {
   detail::parser p;
-  p.r = renderer;
+  p.r = &renderer;
   p.flags = opts.Extensions;
   p.refOverride = opts.ReferenceOverride;
   p.nesting = 0;
@@ -36,16 +40,11 @@ std::string MarkdownOptions(std::string_view input, Renderer* renderer, const Op
   cb['`'] = detail::codeSpan;
   if (p.flags & EXTENSION_STRIKETHROUGH) cb['~'] = detail::emphasis;
 
-  // The parsers report a broken internal invariant (never a property of the document) with
-  // std::logic_error. The conversion is then abandoned: an empty result, not a crash of the
-  // program that embeds the library.
-  try {
-    std::string text = detail::firstPass(p, input);
-    return detail::secondPass(p, text);
-  } catch (const std::logic_error&) {
-    return {};
-  }
+  std::string text = detail::firstPass(p, input);
+  return detail::secondPass(p, text);
 }
+
+}  // namespace detail
 
 }  // namespace markdown
 
@@ -187,8 +186,8 @@ std::string secondPass(parser& p, std::string_view input) {
   p.r->DocumentFooter(out);
 
   // Every entry into the block and span parsers is paired with its exit. Should that ever
-  // fail, the conversion is abandoned: its result is empty rather than half-nested output.
-  if (p.nesting != 0) return {};
+  // fail, the conversion is abandoned rather than returning half-nested output.
+  if (p.nesting != 0) throw std::logic_error("Nesting level did not end at zero");
   return out;
 }
 
