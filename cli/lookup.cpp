@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/ascii.h"
 #include "text/caret.h"
 
 namespace lorix {
@@ -65,9 +66,7 @@ std::optional<std::string> lookPathWindows(std::string_view name, const LookupHo
   std::vector<std::string> exts;
   for (std::string e : splitList(envOr(host, "PATHEXT"), ';')) {
     if (e.empty()) continue;
-    for (char& c : e) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : e) c = text::asciiLower(c);
     if (e[0] != '.') e.insert(0, 1, '.');
     exts.push_back(e);
   }
