@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/caret.h"
 #include "support/gopath.h"
+#include "text/ascii.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
+
 namespace {
 
 using FileKind = LookupHost::FileKind;
@@ -52,9 +56,7 @@ std::optional<std::string> lookPathWindows(std::string_view name, const LookupHo
   std::vector<std::string> exts;
   for (std::string e : splitList(envOr(host, "PATHEXT"), ';')) {
     if (e.empty()) continue;
-    for (char& c : e) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : e) c = text::asciiLower(c);
     if (e[0] != '.') e.insert(0, 1, '.');
     exts.push_back(e);
   }

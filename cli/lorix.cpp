@@ -1,6 +1,5 @@
 #include "cli/lorix.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,20 +10,26 @@
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
 #include "readme/readme.h"
-#include "support/caret.h"
 #include "support/log.h"
+#include "text/caret.h"
+#include "text/terminal.h"
 
 namespace lorix {
 
-std::string mdToAnsi(std::string_view readme) {
-  // A terminal that reports no columns (some pseudo-terminals) counts as no terminal.
-  std::uint64_t width = 80;
-  winsize ws{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) width = ws.ws_col;
-  auto renderer = markdown::AnsiRenderer(width, 0);
+using text::caret;
+
+Result<std::string> mdToAnsi(std::string_view readme) {
+  const std::uint64_t width = text::terminalWidth(STDOUT_FILENO, 80);
+  auto renderer =
+      markdown::AnsiRenderer(width, text::noColorRequested() ? markdown::ANSI_NO_COLOR : 0);
   markdown::Options opts;
   opts.Extensions = 95;
-  return markdown::MarkdownOptions(readme, renderer.get(), opts);
+  auto rendered = markdown::ConvertMarkdown(readme, renderer.get(), opts);
+  if (!rendered) {
+    return fail("Could not render the README",
+                Error(std::string(markdown::ConversionErrorText(rendered.error()))));
+  }
+  return std::move(*rendered);
 }
 
 void run(std::string_view exec, const RunOptions& opts) {
@@ -57,7 +62,12 @@ void run(std::string_view exec, const RunOptions& opts) {
     if (opts.verbose) logLine({readme.error().text()});
     return;
   }
-  std::string out = mdToAnsi(readme->text);
+  auto rendered = mdToAnsi(readme->text);
+  if (!rendered) {
+    logLine({rendered.error().text()});
+    return;
+  }
+  std::string out = std::move(*rendered);
   out += "\n\n(Source: ";
   out += caret(readme->source);
   out += ")\n\n";

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/error.h"
+
 namespace lorix {
 
 struct ReadmeHost;
@@ -20,7 +22,7 @@ struct RunOptions {
 void run(std::string_view exec, const RunOptions& opts);
 
 /// The README rendered for the width of the terminal on standard output (80 when that is no
-/// terminal).
-std::string mdToAnsi(std::string_view readme);
+/// terminal), without colour when NO_COLOR asks for none; or why it could not be rendered.
+Result<std::string> mdToAnsi(std::string_view readme);
 
 }  // namespace lorix

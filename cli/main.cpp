@@ -55,7 +55,12 @@ int main(int argc, char** argv) {
       usage(program);
       return 0;
     }
-    writeOut(lorix::mdToAnsi(readme->text) + "\n");
+    auto rendered = lorix::mdToAnsi(readme->text);
+    if (!rendered) {
+      lorix::logLine({rendered.error().text()});
+      return 0;
+    }
+    writeOut(*rendered + "\n");
     return 0;
   }
 

@@ -6,10 +6,13 @@
 #include <cstdint>
 
 #include "cli/config.h"
-#include "support/caret.h"
-#include "support/utf8.h"
+#include "text/caret.h"
+#include "text/utf8.h"
 
 namespace lorix {
+
+using text::caret;
+
 namespace {
 
 struct Option {
@@ -79,7 +82,7 @@ std::string goQuote(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {
     char32_t cp = 0;
-    std::size_t len = decodeUtf8(s, i, cp);
+    std::size_t len = text::decodeUtf8(s, i, cp);
     if (len == 0) {  // not UTF-8: the byte itself
       out += "\\x";
       appendHex(out, static_cast<std::uint8_t>(s[i]), 2);

@@ -3,10 +3,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "support/caret.h"
 #include "support/log.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
 namespace {
 
 // `text` cut to at most `columns` characters, at a character boundary, so that the line never

@@ -13,8 +13,8 @@
 #include "cli/options.h"
 #include "goexe/main_package.h"
 #include "readme/readme.h"
-#include "support/caret.h"
 #include "support/hostpath.h"
+#include "text/caret.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)lorix::sources(in);
   (void)lorix::stripModVersion(in);
   (void)lorix::getReadmeURL(in);
-  (void)lorix::caret(in);
+  (void)text::caret(in);
   (void)lorix::goQuote(in);
   (void)lorix::isPseudoVersion(in);
 

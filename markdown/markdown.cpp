@@ -9,15 +9,19 @@
 #include <unordered_set>
 
 #include "parser.h"
-#include "support/utf8.h"
+#include "text/utf8.h"
 
 namespace markdown {
 
 std::string MarkdownOptions(std::string_view input, Renderer* renderer, const Options& opts) {
-  if (renderer == nullptr) return {};
+  return ConvertMarkdown(input, renderer, opts).value_or(std::string());
+}
 
+namespace detail {
+
+std::string convert(std::string_view input, Renderer& renderer, const Options& opts) {
   detail::parser p;
-  p.r = renderer;
+  p.r = &renderer;
   p.flags = opts.Extensions;
   p.refOverride = opts.ReferenceOverride;
   p.nesting = 0;
@@ -36,16 +40,11 @@ std::string MarkdownOptions(std::string_view input, Renderer* renderer, const Op
   cb['`'] = detail::codeSpan;
   if (p.flags & EXTENSION_STRIKETHROUGH) cb['~'] = detail::emphasis;
 
-  // The parsers report a broken internal invariant (never a property of the document) with
-  // std::logic_error. The conversion is then abandoned: an empty result, not a crash of the
-  // program that embeds the library.
-  try {
-    std::string text = detail::firstPass(p, input);
-    return detail::secondPass(p, text);
-  } catch (const std::logic_error&) {
-    return {};
-  }
+  std::string text = detail::firstPass(p, input);
+  return detail::secondPass(p, text);
 }
+
+}  // namespace detail
 
 }  // namespace markdown
 
@@ -56,7 +55,7 @@ namespace {
 // Length of the UTF-8 sequence at s[i] when it is a valid one; 1 for a byte that starts no
 // valid sequence.
 std::size_t runeLength(std::string_view s, std::size_t i) {
-  std::size_t n = lorix::utf8Length(s, i);
+  std::size_t n = text::utf8Length(s, i);
   return n == 0 ? 1 : n;
 }
 
@@ -187,8 +186,8 @@ std::string secondPass(parser& p, std::string_view input) {
   p.r->DocumentFooter(out);
 
   // Every entry into the block and span parsers is paired with its exit. Should that ever
-  // fail, the conversion is abandoned: its result is empty rather than half-nested output.
-  if (p.nesting != 0) return {};
+  // fail, the conversion is abandoned rather than returning half-nested output.
+  if (p.nesting != 0) throw std::logic_error("Nesting level did not end at zero");
   return out;
 }
 

@@ -90,6 +90,10 @@ inline bool isalnum(char c) { return isletter(c) || isdigit(c); }
 
 // ---- Document driver (markdown.cpp) ----
 
+/// One conversion, as MarkdownOptions describes it. A broken internal invariant throws
+/// std::logic_error; ConvertMarkdown (convert.cpp) reports it.
+std::string convert(std::string_view input, Renderer& renderer, const Options& opts);
+
 std::string firstPass(parser& p, std::string_view input);
 std::string secondPass(parser& p, std::string_view input);
 void expandTabs(Buffer& out, std::string_view line, int tabSize);

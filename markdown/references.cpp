@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "parser.h"
+#include "text/caret.h"
 
 namespace markdown::detail {
 
@@ -233,7 +234,8 @@ reference* getRef(parser& p, std::string_view id) {
       reference& ref = p.madeRefs.emplace_back();
       ref.link = std::move(found->Link);
       ref.title = std::move(found->Title);
-      ref.text = std::move(found->Text);
+      // Shown unrendered as a link's text: its ESC bytes are shown as "^[" like the document's.
+      text::appendEscShown(ref.text, found->Text);
       return &ref;
     }
   }

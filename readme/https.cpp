@@ -7,9 +7,12 @@
 
 #include <utility>
 
-#include "support/caret.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
+
 namespace {
 
 // The few libcurl entry points the client calls.

@@ -3,10 +3,12 @@
 // a directory that the import path alone (which carries no version) never names.
 #include "readme/files.h"
 #include "readme/readme.h"
-#include "support/caret.h"
 #include "support/gopath.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
 namespace {
 
 // Versions longer than this are not versions the toolchain writes.

@@ -10,11 +10,13 @@
 #include <cstring>
 
 #include "readme/files.h"
-#include "support/caret.h"
 #include "support/gopath.h"
 #include "support/hostpath.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
 namespace {
 
 Error systemError(int err) { return Error(caret(std::strerror(err))); }

@@ -1,7 +1,7 @@
 // Downloading a README from the code-hosting service that an import path names.
 #include "readme/readme.h"
-#include "support/caret.h"
 #include "support/gopath.h"
+#include "text/caret.h"
 
 // The hosts are build-time settings (see the top-level CMakeLists.txt).
 #ifndef LORIX_PRIMARY_HOST
@@ -9,6 +9,8 @@
 #endif
 
 namespace lorix {
+
+using text::caret;
 namespace {
 
 // Whether `p` names something on `host`: the domain followed by "/".

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "support/caret.h"
+#include "text/caret.h"
 
 namespace lorix {
 namespace {
@@ -36,9 +36,9 @@ constexpr std::string_view eraseRow = "\r\x1b[K";
 
 }  // namespace
 
-void logStatus(std::string_view text) {
+void logStatus(std::string_view row) {
   std::string line(eraseRow);
-  appendCaret(line, text);
+  text::appendCaret(line, row);
   std::lock_guard lock(logMutex);
   if (statusEnded) return;
   writeAll(line);
@@ -59,7 +59,7 @@ void logLine(std::initializer_list<std::string_view> operands) {
   for (std::string_view op : operands) {
     if (!first) line += ' ';
     first = false;
-    appendCaret(line, op, /*keepNewline=*/true);
+    text::appendCaret(line, op, /*keepNewline=*/true);
   }
   if (line.empty() || line.back() != '\n') line += '\n';
 

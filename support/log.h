@@ -10,7 +10,7 @@ namespace lorix {
 /// last operand already ends with one. The line is written with one write call under a lock,
 /// so lines from two threads never mix. Control characters other than TAB and LF are shown
 /// in caret notation as a last line of defence; callers put outside text through caret()
-/// (support/caret.h) when they embed it, so that its newlines are shown too.
+/// (text/caret.h) when they embed it, so that its newlines are shown too.
 void logLine(std::initializer_list<std::string_view> operands);
 
 /// Shows `text` (put through caret notation) as a status line on standard error, replacing

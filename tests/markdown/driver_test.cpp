@@ -221,7 +221,12 @@ TEST(SecondPassTest, UnbalancedNestingAbandonsTheConversion) {
   detail::parser p;
   p.r = &r;
   p.nesting = 1;  // as if an entry into the block parser had not been undone
-  EXPECT_EQ(detail::secondPass(p, "a\n"), "");
+  try {
+    detail::secondPass(p, "a\n");
+    ADD_FAILURE() << "no internal fault reported";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "Nesting level did not end at zero");
+  }
 }
 
 // Internal faults surface as std::logic_error; the library answers with an empty result
@@ -231,6 +236,10 @@ TEST(MarkdownOptionsTest, InternalFaultAbandonsTheConversion) {
     void NormalText(Buffer&, std::string_view) override { throw std::logic_error("broken"); }
   } r;
   EXPECT_EQ(MarkdownOptions("a\n", &r, Options{95, {}}), "");
+  auto checked = ConvertMarkdown("a\n", &r, Options{95, {}});
+  ASSERT_FALSE(checked.has_value());
+  EXPECT_EQ(checked.error(), ConversionError::InternalFault);
+  EXPECT_EQ(ConversionErrorText(checked.error()), "internal error");
 }
 
 }  // namespace
