@@ -16,7 +16,8 @@ flock 9
 
 # Debian's READMEs.
 while IFS= read -r -d '' f; do
-  name=$(echo "${f#/usr/share/doc/}" | tr / _)
+  name=${f#/usr/share/doc/}
+  name=${name//\//_}
   name=deb_${name%.gz}
   [[ -s $cache/set/$name ]] && continue
   case $f in
@@ -40,13 +41,14 @@ readme_of() {  # tarball, output file
   fi
 }
 fetch_batch() {  # cache, then name version name version ...
-  local cache=$1 work specs=() outs=() tgzs=() i
+  local cache=$1 work base specs=() outs=() tgzs=() i
   shift
   work=$(mktemp -d "$cache/tmp/XXXXXX")
   while (($# >= 2)); do
+    base=${1#@}
     specs+=("$1@$2")
-    outs+=("$cache/set/npm_$(echo "${1#@}" | tr / _)-$2.md")
-    tgzs+=("$work/$(echo "${1#@}" | tr / -)-$2.tgz")
+    outs+=("$cache/set/npm_${base//\//_}-$2.md")
+    tgzs+=("$work/${base//\//-}-$2.tgz")
     shift 2
   done
   (cd "$work" && npm pack --silent "${specs[@]}" >/dev/null 2>&1) ||
@@ -62,18 +64,22 @@ fetch_batch() {  # cache, then name version name version ...
 export -f readme_of fetch_batch
 grep -v '^#' "$here/npm-readmes.txt" | while IFS=$'\t' read -r pkg version; do
   [[ -n $pkg ]] || continue
-  out=$cache/set/npm_$(echo "${pkg#@}" | tr / _)-$version.md
+  base=${pkg#@}
+  out=$cache/set/npm_${base//\//_}-$version.md
   [[ -s $out || -e $out.none ]] || printf '%s %s\n' "$pkg" "$version"
 done | xargs -r -P2 -n40 bash -c 'fetch_batch "$0" "$@"' "$cache"
 rmdir "$cache/tmp" 2>/dev/null || true
 
-# The concatenation, repeated to at least 10 MB.
-if [[ ! -s $cache/all.md ]]; then
-  files=()
-  for f in "$cache"/set/*; do [[ $f == *.none || $f == *.tmp ]] || files+=("$f"); done
+# The set concatenated once (once.md, about 3 MB), and that repeated to at least 10 MB
+# (all.md), each file followed by a blank line.
+if [[ ! -s $cache/all.md || ! -s $cache/once.md ]]; then
+  find "$cache/set" -type f ! -name '*.none' ! -name '*.tmp' -print0 | sort -z |
+    xargs -0 awk 'FNR == 1 && NR > 1 { printf "\n\n" } { print } END { printf "\n\n" }' \
+      >"$cache/once.md.tmp"
+  mv "$cache/once.md.tmp" "$cache/once.md"
   : >"$cache/all.md.tmp"
   while (($(stat -c %s "$cache/all.md.tmp") < 10 * 1024 * 1024)); do
-    for f in "${files[@]}"; do cat -- "$f"; printf '\n\n'; done >>"$cache/all.md.tmp"
+    cat "$cache/once.md" >>"$cache/all.md.tmp"
   done
   mv "$cache/all.md.tmp" "$cache/all.md"
 fi
