@@ -51,7 +51,7 @@ for want in 7000 107000; do
   cp "$readme" "$readme_dir/README.md"
   size=$(stat -c %s "$readme")
   # All three must succeed on their own before they are timed.
-  "$lorix" hello | tail -2 | grep -q "(Source: $readme_dir/README.md)" ||
+  "$lorix" hello 2>/dev/null | tail -2 | grep -q "(Source: $readme_dir/README.md)" ||
     { echo "lorix did not show $readme_dir/README.md" >&2; exit 1; }
   go version -m "$work/bin/hello" >/dev/null
   lowdown -tterm "$readme" >/dev/null
@@ -71,15 +71,23 @@ size, lorix_rss, conv_rss, base_rss = (int(x) for x in sys.argv[2:6])
 l, g, d = res["lorix hello"], res["go version -m"], res["lowdown -tterm"]
 cpu = lambda x: x["user"] + x["system"]
 def verdict(ok): return "met" if ok else "NOT met"
-for what, f in (("wall", lambda x: x["mean"]), ("cpu ", cpu)):
+# Short processes on a busy machine: the mean wall time suffers most from waiting for a CPU,
+# the median less, the CPU time (user + system) least.
+for what, f in (("wall mean  ", lambda x: x["mean"]), ("wall median", lambda x: x["median"]),
+                ("cpu        ", cpu)):
     pipe = f(g) + f(d)
     print("%s: lorix %.2f ms, go version -m %.2f ms, lowdown %.2f ms: lorix / pipeline %.3f "
           "(goal <= 0.20: %s), lorix / go version -m %.3f (goal <= 0.333: %s)"
           % (what, f(l) * 1e3, f(g) * 1e3, f(d) * 1e3, f(l) / pipe, verdict(f(l) <= 0.2 * pipe),
              f(l) / f(g), verdict(3 * f(l) <= f(g))))
-print("peak RSS: lorix hello %d KiB%s; conversion (md2ansi) %d KiB, empty input %d KiB: "
-      "(peak - empty) / input = %.2f (goal <= 4)"
-      % (lorix_rss, " (goal <= 4096 KiB on ~107 KB: %s)" % verdict(lorix_rss <= 4096)
-         if size > 50000 else "", conv_rss, base_rss, (conv_rss - base_rss) * 1024 / size))
+large = size > 50000
+print("peak RSS: lorix hello %d KiB%s; conversion (md2ansi) %d KiB, of an empty input %d KiB"
+      % (lorix_rss, " (goal <= 4096 KiB: %s)" % verdict(lorix_rss <= 4096) if large else "",
+         conv_rss, base_rss), end="")
+if large:
+    ratio = (conv_rss - base_rss) * 1024 / size
+    print(": (peak - empty) / input = %.2f (goal <= 4: %s)" % (ratio, verdict(ratio <= 4)))
+else:
+    print()
 PY
 done
