@@ -45,7 +45,7 @@ count() {  # function to collect, command...
   shift
   valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --toggle-collect="$fn" \
     "$@" >/dev/null 2>"$work/cg.log"
-  grep -E '^(summary|totals):' "$work/cg.out" | head -1 | awk '{print $2}'
+  awk '/^(summary|totals):/ { print $2; exit }' "$work/cg.out"
 }
 set_files=()
 for f in "$cache"/set/*; do [[ $f == *.none ]] || set_files+=("$f"); done

@@ -34,13 +34,20 @@ export GOPATH=$work/gopath PATH=$work/bin:$PATH GOFLAGS= GOTOOLCHAIN=local
 # The set's file whose size is closest to $1 bytes.
 closest() {
   for f in "$cache"/set/*; do [[ $f == *.none ]] || printf '%s\t%s\n' "$(stat -c %s "$f")" "$f"; done |
-    awk -F'\t' -v want="$1" '{ d = $1 - want; if (d < 0) d = -d; print d "\t" $2 }' |
-    sort -n | head -1 | cut -f2
+    sort -t$'\t' -k2 |
+    awk -F'\t' -v want="$1" '{ d = $1 - want; if (d < 0) d = -d }
+      NR == 1 || d < best { best = d; file = $2 } END { print file }'
 }
 # Median of three peak resident set sizes (KiB) of a command.
 peak() {
   for _ in 1 2 3; do /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1; cat "$work/rss"; done |
     sort -n | sed -n 2p
+}
+
+# Peak heap bytes of a command, by valgrind's massif.
+heap_peak() {
+  valgrind --tool=massif --massif-out-file="$work/massif" "$@" >/dev/null 2>&1
+  sed -n 's/^mem_heap_B=//p' "$work/massif" | sort -n | tail -1
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
@@ -51,7 +58,8 @@ for want in 7000 107000; do
   cp "$readme" "$readme_dir/README.md"
   size=$(stat -c %s "$readme")
   # All three must succeed on their own before they are timed.
-  "$lorix" hello 2>/dev/null | tail -2 | grep -q "(Source: $readme_dir/README.md)" ||
+  shown=$("$lorix" hello 2>/dev/null)
+  [[ $shown == *"(Source: $readme_dir/README.md)"* ]] ||
     { echo "lorix did not show $readme_dir/README.md" >&2; exit 1; }
   go version -m "$work/bin/hello" >/dev/null
   lowdown -tterm "$readme" >/dev/null
@@ -64,10 +72,17 @@ for want in 7000 107000; do
     -n "lowdown -tterm" "lowdown -tterm $readme"
   lorix_rss=$(peak "$lorix" hello)
   conv_rss=$(peak "$md2ansi" "$readme")
-  python3 - "$work/times.json" "$size" "$lorix_rss" "$conv_rss" "$base_rss" <<'PY'
+  # Resident memory moves in pages and allocator arenas; the heap's own peak (massif) is the
+  # finer figure for the conversion: md2ansi's input string included, its fixed buffers not.
+  heap=0 heap_base=0
+  if command -v valgrind >/dev/null && ((size > 50000)); then
+    heap=$(heap_peak "$md2ansi" "$readme")
+    heap_base=$(heap_peak "$md2ansi" "$work/empty.md")
+  fi
+  python3 - "$work/times.json" "$size" "$lorix_rss" "$conv_rss" "$base_rss" "$heap" "$heap_base" <<'PY'
 import json, sys
 res = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-size, lorix_rss, conv_rss, base_rss = (int(x) for x in sys.argv[2:6])
+size, lorix_rss, conv_rss, base_rss, heap, heap_base = (int(x) for x in sys.argv[2:8])
 l, g, d = res["lorix hello"], res["go version -m"], res["lowdown -tterm"]
 cpu = lambda x: x["user"] + x["system"]
 def verdict(ok): return "met" if ok else "NOT met"
@@ -87,6 +102,10 @@ print("peak RSS: lorix hello %d KiB%s; conversion (md2ansi) %d KiB, of an empty 
 if large:
     ratio = (conv_rss - base_rss) * 1024 / size
     print(": (peak - empty) / input = %.2f (goal <= 4: %s)" % (ratio, verdict(ratio <= 4)))
+    if heap:
+        ratio = (heap - heap_base) / size
+        print("peak heap (massif): conversion %d B, of an empty input %d B: (peak - empty) / input"
+              " = %.2f (goal <= 4: %s)" % (heap, heap_base, ratio, verdict(ratio <= 4)))
 else:
     print()
 PY
