@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kExtensions = 95;        // lorix's own settings
+constexpr std::int64_t kExtensions = markdown::EXTENSION_SET_LORIX;
 constexpr std::size_t kMaxCorpus = 32u << 20;   // enough for stable numbers
 constexpr std::size_t kHostileSize = 1u << 20;  // 1 MiB per hostile input
 

@@ -23,7 +23,7 @@ std::string mdToAnsi(std::string_view readme) {
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) width = ws.ws_col;
   auto renderer = markdown::AnsiRenderer(width, 0);
   markdown::Options opts;
-  opts.Extensions = 95;
+  opts.Extensions = markdown::EXTENSION_SET_LORIX;
   return markdown::MarkdownOptions(readme, renderer.get(), opts);
 }
 

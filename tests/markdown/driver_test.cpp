@@ -86,21 +86,22 @@ TEST(ExpandTabsTest, AppendsToTheBuffer) {
 }
 
 TEST(MarkdownOptionsTest, AbsentRendererGivesNothing) {
-  EXPECT_EQ(MarkdownOptions("# Title\n", nullptr, Options{95, {}}), "");
+  EXPECT_EQ(MarkdownOptions("# Title\n", nullptr, Options{EXTENSION_SET_LORIX, {}}), "");
 }
 
 TEST(MarkdownOptionsTest, DocumentWithoutBlocks) {
   for (std::string in : {"", "\n", "\n\n  \n", "\r\n\r\n"}) {
     SCOPED_TRACE(RecordingRenderer::quote(in));
     RecordingRenderer r;
-    EXPECT_EQ(MarkdownOptions(in, &r, Options{95, {}}), "DocumentHeader()DocumentFooter()");
+    EXPECT_EQ(MarkdownOptions(in, &r, Options{EXTENSION_SET_LORIX, {}}),
+              "DocumentHeader()DocumentFooter()");
     EXPECT_EQ(r.calls(), (std::vector<std::string>{"DocumentHeader()", "DocumentFooter()"}));
   }
 }
 
 TEST(MarkdownOptionsTest, OperationOrder) {
   RecordingRenderer r;
-  MarkdownOptions("# T\n\nA *b*.\n", &r, Options{95, {}});
+  MarkdownOptions("# T\n\nA *b*.\n", &r, Options{EXTENSION_SET_LORIX, {}});
   const std::vector<std::string> want = {
       "DocumentHeader()", "Header(1,''){",
       "NormalText('T')",  "}",
@@ -199,7 +200,8 @@ TEST(MarkdownOptionsTest, NestingLimit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
-    std::string out = render(std::string(static_cast<std::size_t>(c.depth), '>') + " x\n", 95);
+    std::string out =
+        render(std::string(static_cast<std::size_t>(c.depth), '>') + " x\n", EXTENSION_SET_LORIX);
     EXPECT_NE(out.find(c.innermost), std::string::npos) << out;
     EXPECT_EQ(out.rfind("DocumentFooter()"), out.size() - 16);
   }
@@ -230,7 +232,7 @@ TEST(MarkdownOptionsTest, InternalFaultAbandonsTheConversion) {
   struct Faulty : RecordingRenderer {
     void NormalText(Buffer&, std::string_view) override { throw std::logic_error("broken"); }
   } r;
-  EXPECT_EQ(MarkdownOptions("a\n", &r, Options{95, {}}), "");
+  EXPECT_EQ(MarkdownOptions("a\n", &r, Options{EXTENSION_SET_LORIX, {}}), "");
 }
 
 }  // namespace
