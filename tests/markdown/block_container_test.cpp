@@ -1,15 +1,10 @@
 // Block quotes, lists and definition lists.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/markdown/block_testing.h"
 
 namespace markdown::testing {
 namespace {
-
-using ::testing::HasSubstr;
-using ::testing::Not;
-using ::testing::StartsWith;
 
 constexpr std::int64_t kDefs = kLorix | EXTENSION_DEFINITION_LISTS;
 
@@ -93,9 +88,9 @@ TEST_P(Lists, Recorded) {
 INSTANTIATE_TEST_SUITE_P(List, Lists, ::testing::ValuesIn(kLists));
 
 TEST(Lists, FenceWithoutBlankLineIsItemText) {
-  std::string got = blocks("- item\n  ```\n  code\n  ```\n", kLorix);
-  EXPECT_THAT(got, StartsWith("List(16){ListItem('item\\n"));
-  EXPECT_THAT(got, Not(HasSubstr("BlockCode")));
+  // The lines join the item's span text, where the backtick runs make a code span.
+  EXPECT_EQ(blocks("- item\n  ```\n  code\n  ```\n", kLorix),
+            "List(16){ListItem('item\\nCodeSpan('\\ncode\\n')',48)}");
 }
 
 TEST(Lists, RendererThatSkipsTheCallbackCannotStallTheParser) {

@@ -7,8 +7,6 @@
 namespace markdown::testing {
 namespace {
 
-using ::testing::AnyOf;
-using ::testing::Eq;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -57,11 +55,9 @@ TEST(Tables, ShortRowGetsEmptyCells) {
 }
 
 TEST(Tables, EscapedPipesStayInTheCell) {
-  // The span parser may render the escape; the pipe never splits the cell.
-  std::string got = blocks("a|b\n---|---\nx \\| y\n", kLorix);
-  std::string head = row(th("a", 0) + th("b", 0));
-  EXPECT_THAT(got, AnyOf(Eq(tbl(head, row(td("x \\| y", 0) + td("", 0)), "0,0")),
-                         Eq(tbl(head, row(td("x | y", 0) + td("", 0)), "0,0"))));
+  // The escaped pipe does not split the cell; the span parser then renders the escape as "|".
+  EXPECT_EQ(blocks("a|b\n---|---\nx \\| y\n", kLorix),
+            tbl(row(th("a", 0) + th("b", 0)), row(td("x | y", 0) + td("", 0)), "0,0"));
 }
 
 TEST(Tables, NotTables) {

@@ -1,19 +1,12 @@
 // Block dispatch, headers, rules, title blocks and paragraph end rules.
 #include "block.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/markdown/block_testing.h"
 
 namespace markdown::testing {
 namespace {
-
-using ::testing::AnyOf;
-using ::testing::Eq;
-using ::testing::HasSubstr;
-using ::testing::Not;
-using ::testing::StartsWith;
 
 constexpr std::int64_t kSpace = EXTENSION_SPACE_HEADERS;
 constexpr std::int64_t kDefs = EXTENSION_DEFINITION_LISTS;
@@ -83,26 +76,28 @@ TEST_P(BlockCases, RecordsTheBlocks) {
 INSTANTIATE_TEST_SUITE_P(Dispatch, BlockCases, ::testing::ValuesIn(kCases));
 
 TEST(Headers, EscapedClosingMarkStays) {
-  // The span parser sees "C\#" and may render the escape; the '#' must survive either way.
-  EXPECT_THAT(blocks("# C\\#\n", kLorix), AnyOf(Eq("Header(1,''){C\\#}"), Eq("Header(1,''){C#}")));
-  EXPECT_THAT(blocks("# C\\\\#\n", kLorix), StartsWith("Header(1,''){C\\"));
+  // An escaped '#' is header text; the span parser renders its escape as '#'. After an escaped
+  // backslash the '#' is a closing mark again.
+  EXPECT_EQ(blocks("# C\\#\n", kLorix), "Header(1,''){C#}");
+  EXPECT_EQ(blocks("# C\\\\#\n", kLorix), "Header(1,''){C\\}");
 }
 
 TEST(Paragraphs, HtmlLinesContinueWithoutTheLaxFlag) {
-  std::string got = blocks("a\n<div>\nx\n</div>\n", kLorix);
-  EXPECT_THAT(got, StartsWith("Paragraph(){a\n"));
-  EXPECT_THAT(got, Not(HasSubstr("BlockHtml")));
+  // No HTML block inside a paragraph: the tags reach the span parser as raw tags.
+  EXPECT_EQ(blocks("a\n<div>\nx\n</div>\n", kLorix),
+            "Paragraph(){a\nRawHtmlTag('<div>')\nx\nRawHtmlTag('</div>')}");
 }
 
 TEST(Headers, AutoIdIsMadeFromTheRawText) {
-  EXPECT_THAT(blocks("## Hello, *World*!\n", EXTENSION_AUTO_HEADER_IDS),
-              StartsWith("Header(2,'hello-world'){"));
+  EXPECT_EQ(blocks("## Hello, *World*!\n", EXTENSION_AUTO_HEADER_IDS),
+            "Header(2,'hello-world'){Hello, Emphasis('World')!}");
 }
 
 TEST(Paragraphs, InnerTrailingSpacesReachTheSpanParser) {
-  // Before span parsing "a \nb"; the span parser then strips spaces before the newline.
-  EXPECT_THAT(blocks("a \nb  \n", kLorix),
-              AnyOf(Eq("Paragraph(){a \nb}"), Eq("Paragraph(){a\nb}")));
+  // The paragraph's final trailing spaces go before span parsing; those of an inner line reach
+  // the span parser, which drops one and makes a line break of two or more.
+  EXPECT_EQ(blocks("a \nb  \n", kLorix), "Paragraph(){a\nb}");
+  EXPECT_EQ(blocks("a  \nb  \n", kLorix), "Paragraph(){aLineBreak()b}");
 }
 
 TEST(AnchorName, KeepsLettersAndNumbersLowerCased) {

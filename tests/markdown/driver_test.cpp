@@ -208,13 +208,28 @@ TEST(MarkdownOptionsTest, NestingLimit) {
 }
 
 TEST(MarkdownOptionsTest, DeepNestingDoesNotOverflow) {
-  for (const std::string& unit : {std::string(">"), std::string("* "), std::string("[")}) {
-    SCOPED_TRACE(unit);
-    std::string in;
-    for (int k = 0; k < 50000; ++k) in += unit;
-    in += "x\n";
-    std::string out = render(in, 0xFFFF);
-    EXPECT_EQ(out.rfind("DocumentHeader()", 0), 0u);
+  // 50,000 levels of nesting in the source; the parser goes 16 deep and no further.
+  constexpr int kUnits = 50000;
+  auto times = [](std::string_view s, int n) {
+    std::string r;
+    for (int k = 0; k < n; ++k) r += s;
+    return r;
+  };
+  const struct {
+    std::string unit, want;
+  } cases[] = {
+      // Sixteen block levels hold a quote each; the innermost quote's blocks are refused.
+      {">", times("BlockQuote('", 15) + "BlockQuote('')" + times("')", 15)},
+      // One list item: its text is span text, where "* " opens no emphasis and the final LF
+      // is a hard line break.
+      {"* ", "List(16){ListItem('" + times("* ", kUnits - 1) + "xLineBreak()',48)}"},
+      // No bracket is closed: all of it is text.
+      {"[", "Paragraph(){" + times("[", kUnits) + "x}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    std::string out = render(times(c.unit, kUnits) + "x\n", 0xFFFF);
+    EXPECT_EQ(out, "DocumentHeader()" + c.want + "DocumentFooter()");
   }
 }
 
