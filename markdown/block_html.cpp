@@ -9,7 +9,7 @@ namespace markdown::detail {
 namespace {
 
 // Sorted once, then only read.
-constexpr auto kBlockTags = [] {
+constexpr auto blockTags = [] {
   std::array<std::string_view, 38> tags = {
       "blockquote", "del",   "div",    "dl",         "fieldset", "form",   "h1",     "h2",
       "h3",         "h4",    "h5",     "h6",         "iframe",   "ins",    "math",   "noscript",
@@ -28,7 +28,7 @@ void renderHtml(parser& p, Buffer& out, std::string_view text) {
 }  // namespace
 
 bool isBlockTag(std::string_view name) {
-  return std::binary_search(kBlockTags.begin(), kBlockTags.end(), name);
+  return std::binary_search(blockTags.begin(), blockTags.end(), name);
 }
 
 std::size_t html(parser& p, Buffer& out, std::string_view data, bool doRender) {

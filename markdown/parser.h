@@ -6,7 +6,9 @@
 // inline*.cpp (span grammar). Each step takes a view of the text from the current position and
 // answers the number of bytes it consumed, 0 meaning "not recognised here".
 //
-// The grammar's steps keep the names the grammar is written with, also where a name reads like a
+// Names: functions and types are lowerCamelCase, constants of our own kCamelCase. The grammar's
+// own steps, tables and constants keep the names the grammar is written with (blockTags,
+// escapeChars, validUris, TAB_SIZE_DEFAULT, linkNormal, ...), also where a name reads like a
 // yes/no question but the step answers a length or stores what it found (isEmpty,
 // isUnderlinedHeader, isReference, isFenceLine, isMailtoAutoLink): there 0 means no, and any
 // other value is the length recognised.
