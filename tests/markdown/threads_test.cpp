@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +13,7 @@
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
 #include "tests/markdown/recording_renderer.h"
+#include "tests/testing/testing.h"
 
 namespace markdown::testing {
 namespace {
@@ -25,11 +24,6 @@ struct Document {
   std::int64_t extensions;
 };
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string repeat(std::string_view piece, int n) {
   std::string s;
   for (int k = 0; k < n; ++k) s += piece;
@@ -37,6 +31,7 @@ std::string repeat(std::string_view piece, int n) {
 }
 
 std::vector<Document> documents() {
+  using lorix::testing::readFile;
   const std::int64_t all = 0xFFFF;
   std::vector<Document> docs = {
       {"README.md", readFile(LORIX_SOURCE_DIR "/README.md"), EXTENSION_SET_LORIX},
