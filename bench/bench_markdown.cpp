@@ -44,7 +44,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kExtensions = 95;               // lorix's own settings
+constexpr std::int64_t kExtensions = markdown::EXTENSION_SET_LORIX;
 constexpr std::size_t kConcatenationSize = 10u << 20;  // at least this much
 constexpr std::size_t kHostileSize = 1u << 20;         // 1 MiB per hostile input
 constexpr std::size_t kLazyQuoteLines = 50'000;        // lines of the lazy block quote

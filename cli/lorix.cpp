@@ -23,7 +23,7 @@ Result<std::string> mdToAnsi(std::string_view readme) {
   auto renderer =
       markdown::AnsiRenderer(width, text::noColorRequested() ? markdown::ANSI_NO_COLOR : 0);
   markdown::Options opts;
-  opts.Extensions = 95;
+  opts.Extensions = markdown::EXTENSION_SET_LORIX;
   auto rendered = markdown::ConvertMarkdown(readme, renderer.get(), opts);
   if (!rendered) {
     return fail("Could not render the README",

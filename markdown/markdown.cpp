@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "block.h"
 #include "parser.h"
 #include "text/utf8.h"
 
@@ -28,17 +29,7 @@ std::string convert(std::string_view input, Renderer& renderer, const Options& o
   p.maxNesting = 16;
   p.insideLink = false;
 
-  auto& cb = p.inlineCallback;
-  cb['\n'] = detail::lineBreak;
-  cb['&'] = detail::entity;
-  cb['*'] = detail::emphasis;
-  if (p.flags & EXTENSION_AUTOLINK) cb[':'] = detail::autoLink;
-  cb['<'] = detail::leftAngle;
-  cb['['] = detail::link;
-  cb['\\'] = detail::escape;
-  cb['_'] = detail::emphasis;
-  cb['`'] = detail::codeSpan;
-  if (p.flags & EXTENSION_STRIKETHROUGH) cb['~'] = detail::emphasis;
+  detail::fillInlineCallbacks(p);
 
   std::string text = detail::firstPass(p, input);
   return detail::secondPass(p, text);
@@ -77,7 +68,7 @@ void expandTabs(Buffer& out, std::string_view line, int tabSize) {
 
   std::size_t prefix = 0;
   while (prefix < n && line[prefix] == '\t') ++prefix;
-  if (line.find('\t', prefix) == std::string_view::npos) {
+  if (line.find('\t', prefix) == npos) {
     out.append(prefix * size, ' ');
     out.append(line.substr(prefix));
     return;
@@ -109,7 +100,8 @@ std::string firstPass(parser& p, std::string_view input) {
 
   std::string out;
   out.reserve(n + n / 16 + 1);
-  Buffer scratch;  // fencedCodeBlock renders nothing with rendering off
+  Buffer scratch;              // fencedCodeBlock renders nothing with rendering off
+  indexScope scope(p, input);  // the fence searches below run on suffixes of the input
   std::size_t lastFencedCodeBlockEnd = 0;
 
   std::size_t beg = 0;

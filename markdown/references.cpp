@@ -30,7 +30,7 @@ std::string refKey(std::string_view id) {
   while (i < id.size()) {
     unsigned char c = static_cast<unsigned char>(id[i]);
     if (c < 0x80) {
-      key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : id[i]);
+      key.push_back(ascii::tolower(id[i]));
       ++i;
       continue;
     }
@@ -250,7 +250,7 @@ std::string slugify(std::string_view in) {
   out.reserve(in.size());
   bool sym = false;
   for (char c : in) {
-    if (isalnum(c)) {
+    if (ascii::isalnum(c)) {
       out.push_back(c);
       sym = false;
     } else if (!sym) {

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr std::int64_t kDefaultExtensions = 95;  // what lorix itself uses
+constexpr std::int64_t kDefaultExtensions = markdown::EXTENSION_SET_LORIX;
 constexpr std::uint64_t kDefaultWidth = 80;
 
 constexpr const char* kUsage =

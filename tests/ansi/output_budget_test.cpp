@@ -44,12 +44,12 @@ TEST(OutputBudgetTest, AmplifyingDocumentsStop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = AnsiRenderer(c.width, 0);
-    auto out = ConvertMarkdown(c.md, r.get(), Options{95, {}});
+    auto out = ConvertMarkdown(c.md, r.get(), Options{EXTENSION_SET_LORIX, {}});
     ASSERT_FALSE(out.has_value());
     EXPECT_EQ(out.error(), ConversionError::OutputLimitExceeded);
     EXPECT_EQ(ConversionErrorText(out.error()), "output limit exceeded");
     // The unchecked entry gives an empty result, as for any failed conversion.
-    EXPECT_EQ(MarkdownOptions(c.md, r.get(), Options{95, {}}), "");
+    EXPECT_EQ(MarkdownOptions(c.md, r.get(), Options{EXTENSION_SET_LORIX, {}}), "");
   }
 }
 
@@ -61,9 +61,9 @@ TEST(OutputBudgetTest, LongOrdinaryDocumentsRender) {
   ASSERT_FALSE(readme.empty());
   const std::size_t copies = (std::size_t{8} << 20) / readme.size() + 1;
   auto r = AnsiRenderer(80, 0);
-  auto whole = ConvertMarkdown(repeat(readme + "\n\n", copies), r.get(), Options{95, {}});
+  auto whole = ConvertMarkdown(repeat(readme + "\n\n", copies), r.get(), Options{EXTENSION_SET_LORIX, {}});
   ASSERT_TRUE(whole.has_value());
-  auto one = ConvertMarkdown(readme + "\n\n", r.get(), Options{95, {}});
+  auto one = ConvertMarkdown(readme + "\n\n", r.get(), Options{EXTENSION_SET_LORIX, {}});
   ASSERT_TRUE(one.has_value());
   EXPECT_GE(whole->size(), one->size() * copies);
 }

@@ -183,7 +183,8 @@ TEST(TerminalSafetyTest, HostileDocumentsExactOutput) {
   auto r = AnsiRenderer(80, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(visible(c.md));
-    EXPECT_EQ(visible(MarkdownOptions(c.md, r.get(), Options{95, {}})), visible(c.want));
+    EXPECT_EQ(visible(MarkdownOptions(c.md, r.get(), Options{EXTENSION_SET_LORIX, {}})),
+              visible(c.want));
   }
 }
 

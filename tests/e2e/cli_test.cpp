@@ -102,7 +102,8 @@ TEST_F(CliTest, HelpWordsShowOwnReadme) {
 
   auto renderer = markdown::AnsiRenderer(80, 0);
   const std::string rendered = markdown::MarkdownOptions(
-      readme, renderer.get(), {.Extensions = 95, .ReferenceOverride = {}});
+      readme, renderer.get(),
+      {.Extensions = markdown::EXTENSION_SET_LORIX, .ReferenceOverride = {}});
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"help"}, {"--", "-h"}, {"--", "-?"}, {"--", "--help"}, {"-v", "--", "-help"}}) {
     SCOPED_TRACE(args.back());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/ansi/styles.h"
+#include "markdown/markdown.h"
 #include "tests/e2e/process.h"
 #include "tests/testing/testing.h"
 
@@ -67,7 +68,7 @@ struct GoldenCase {
   std::int64_t flags;
 };
 
-const std::int64_t kExt = 95;
+const std::int64_t kExt = markdown::EXTENSION_SET_LORIX;
 
 // One row per extension bit (on against off where the bit changes the output) and per
 // renderer flag.
@@ -156,8 +157,8 @@ TEST_F(Md2ansiTest, DefaultsAreLorixsSettings) {
       "- one two three four five six seven eight nine ten eleven twelve\n\n~~s~~ x_y_z\n";
   fs::path in = input("defaults", md);
   ProcessResult plain = runProcess(kMd2ansi, {in.string()});
-  ProcessResult explicitly =
-      runProcess(kMd2ansi, {"--ext=95", "--width=80", "--flags=0x0", in.string()});
+  ProcessResult explicitly = runProcess(
+      kMd2ansi, {"--ext=" + std::to_string(kExt), "--width=80", "--flags=0x0", in.string()});
   ASSERT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, explicitly.out);
   EXPECT_NE(plain.out, runProcess(kMd2ansi, {"--width", "40", in.string()}).out);

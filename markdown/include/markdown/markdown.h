@@ -31,6 +31,12 @@ inline constexpr std::int64_t EXTENSION_AUTO_HEADER_IDS = 8192;
 inline constexpr std::int64_t EXTENSION_BACKSLASH_LINE_BREAK = 16384;
 inline constexpr std::int64_t EXTENSION_DEFINITION_LISTS = 32768;
 
+/// The extension set lorix renders READMEs with, and md2ansi's default.
+inline constexpr std::int64_t EXTENSION_SET_LORIX =
+    EXTENSION_NO_INTRA_EMPHASIS | EXTENSION_TABLES | EXTENSION_FENCED_CODE | EXTENSION_AUTOLINK |
+    EXTENSION_STRIKETHROUGH | EXTENSION_SPACE_HEADERS;
+static_assert(EXTENSION_SET_LORIX == 95);
+
 /// What a reference override answers for an id.
 struct Reference {
   std::string Link;
