@@ -22,7 +22,8 @@ void convert(benchmark::State& state, std::string_view unit, std::int64_t width)
   auto renderer = markdown::AnsiRenderer(width, 0);
   bool stopped = false;
   for (auto _ : state) {
-    auto out = markdown::ConvertMarkdown(md, renderer.get(), markdown::Options{markdown::EXTENSION_SET_LORIX, {}});
+    auto out = markdown::ConvertMarkdown(md, renderer.get(),
+                                         markdown::Options{markdown::EXTENSION_SET_LORIX, {}});
     stopped = !out.has_value();
     benchmark::DoNotOptimize(out);
   }
