@@ -69,7 +69,9 @@ TEST(AnsiTest, NoColor) {
   for (std::uint64_t width : {std::uint64_t{12}, std::uint64_t{80}}) {
     auto colour = AnsiRenderer(static_cast<std::int64_t>(width), 0);
     auto plain = AnsiRenderer(static_cast<std::int64_t>(width), ANSI_NO_COLOR);
-    Options opts{EXTENSION_SET_LORIX | EXTENSION_FOOTNOTES | EXTENSION_DEFINITION_LISTS | EXTENSION_TITLEBLOCK, {}};
+    Options opts{EXTENSION_SET_LORIX | EXTENSION_FOOTNOTES | EXTENSION_DEFINITION_LISTS |
+                     EXTENSION_TITLEBLOCK,
+                 {}};
     std::string withColour = MarkdownOptions(md, colour.get(), opts);
     std::string without = MarkdownOptions(md, plain.get(), opts);
     EXPECT_NE(withColour, testing::withoutStyles(withColour));

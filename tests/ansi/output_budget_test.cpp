@@ -61,7 +61,8 @@ TEST(OutputBudgetTest, LongOrdinaryDocumentsRender) {
   ASSERT_FALSE(readme.empty());
   const std::size_t copies = (std::size_t{8} << 20) / readme.size() + 1;
   auto r = AnsiRenderer(80, 0);
-  auto whole = ConvertMarkdown(repeat(readme + "\n\n", copies), r.get(), Options{EXTENSION_SET_LORIX, {}});
+  auto whole =
+      ConvertMarkdown(repeat(readme + "\n\n", copies), r.get(), Options{EXTENSION_SET_LORIX, {}});
   ASSERT_TRUE(whole.has_value());
   auto one = ConvertMarkdown(readme + "\n\n", r.get(), Options{EXTENSION_SET_LORIX, {}});
   ASSERT_TRUE(one.has_value());
