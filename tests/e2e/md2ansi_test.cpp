@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/ansi/styles.h"
 #include "markdown/markdown.h"
+#include "tests/ansi/styles.h"
 #include "tests/e2e/process.h"
 #include "tests/testing/testing.h"
 
