@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "entities.h"
 #include "markdown/ansi.h"
-#include "markdown/entities.h"
 
 namespace {
 

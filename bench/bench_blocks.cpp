@@ -53,6 +53,15 @@ void BM_NestedQuoteFences(benchmark::State& state) {
   render(state, text);
 }
 
+// One quote line of 1 MB made of fence runs that each open a fence with an info string, then
+// one of half a million backticks padded with as many spaces: every byte of a quote line is a
+// candidate fence start, and none may rescan the line.
+void BM_QuoteLineFenceRuns(benchmark::State& state) {
+  static const std::string text = "> " + repeat("```a", kSize) + "\n> " +
+                                  std::string(kSize / 2, '`') + std::string(kSize / 2, ' ') + "x\n";
+  render(state, text);
+}
+
 // HTML openers that never close.
 void BM_UnclosedHtml(benchmark::State& state) {
   static const std::string text = repeat("<div>\n\n<!--\n\n<![CDATA[\n\n", kSize);
@@ -64,6 +73,7 @@ BENCHMARK(BM_UnclosedFences)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnclosedFenceBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongQuote)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedQuoteFences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuoteLineFenceRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnclosedHtml)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -45,8 +45,9 @@ inline std::string repeat(std::string_view piece, std::size_t size) {
   return s;
 }
 
-/// Renders `text` with lorix's settings (extensions 95, width 80) once per iteration.
-inline void render(benchmark::State& state, const std::string& text, std::int64_t extensions = 95) {
+/// Renders `text` with lorix's settings (its extension set, width 80) once per iteration.
+inline void render(benchmark::State& state, const std::string& text,
+                   std::int64_t extensions = markdown::EXTENSION_SET_LORIX) {
   if (text.empty()) {
     state.SkipWithError("no README.md under /usr/share/doc");
     return;

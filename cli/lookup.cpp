@@ -1,28 +1,20 @@
 #include "cli/lookup.h"
 
-#include "support/caret.h"
+#include "support/gopath.h"
+#include "support/platform.h"
+#include "text/ascii.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
+
 namespace {
 
 using FileKind = LookupHost::FileKind;
 
 std::string envOr(const LookupHost& host, const std::string& name) {
   return host.env(name).value_or("");
-}
-
-std::vector<std::string> splitList(std::string_view list, char sep) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t end = list.find(sep, start);
-    if (end == std::string_view::npos) {
-      out.emplace_back(list.substr(start));
-      return out;
-    }
-    out.emplace_back(list.substr(start, end - start));
-    start = end + 1;
-  }
 }
 
 bool hasDirectoryPart(std::string_view name, const PathRules& rules) {
@@ -41,7 +33,10 @@ std::optional<std::string> lookPathPosix(std::string_view name, const LookupHost
     return std::nullopt;
   }
   if (file.empty()) return std::nullopt;
-  for (std::string dir : splitList(envOr(host, "PATH"), ':')) {
+  // An unset PATH names no directory; a set but empty one names the working directory.
+  std::optional<std::string> path = host.env("PATH");
+  if (!path) return std::nullopt;
+  for (std::string dir : splitList(*path, ':')) {
     if (dir.empty()) dir.push_back('.');  // an empty entry means the working directory
     std::string path = host.rules->join({dir, file});
     if (isHit(path)) return path;
@@ -55,9 +50,7 @@ std::optional<std::string> lookPathWindows(std::string_view name, const LookupHo
   std::vector<std::string> exts;
   for (std::string e : splitList(envOr(host, "PATHEXT"), ';')) {
     if (e.empty()) continue;
-    for (char& c : e) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : e) c = text::asciiLower(c);
     if (e[0] != '.') e.insert(0, 1, '.');
     exts.push_back(e);
   }
@@ -106,15 +99,7 @@ const LookupHost& LookupHost::system() {
 }
 
 std::vector<std::string> gopath(const LookupHost& host) {
-  std::string list = envOr(host, "GOPATH");
-  if (!list.empty()) return splitList(list, host.rules->listSeparator());
-
-  std::string home = envOr(host, host.rules->isWindows() ? "USERPROFILE" : "HOME");
-  if (home.empty()) return {""};
-  std::string def = host.rules->join({home, "go"});
-  std::string goroot = host.env("GOROOT").value_or(host.builtinGoroot);
-  if (!goroot.empty() && host.rules->clean(def) == host.rules->clean(goroot)) return {""};
-  return {def};
+  return gopathList(host.env, *host.rules, host.builtinGoroot);
 }
 
 Result<std::string> getExecPath(std::string_view name, const LookupHost& host) {

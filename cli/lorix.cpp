@@ -1,22 +1,34 @@
 #include "cli/lorix.h"
 
+#include <unistd.h>
+
 #include "cli/lookup.h"
-#include "cli/readme.h"
+#include "cli/status.h"
 #include "goexe/main_package.h"
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
-#include "support/caret.h"
+#include "readme/readme.h"
 #include "support/log.h"
 #include "support/platform.h"
+#include "text/caret.h"
+#include "text/terminal.h"
 
 namespace lorix {
 
-std::string mdToAnsi(std::string_view readme) {
-  std::uint64_t width = platform::terminalColumns().value_or(80);
-  auto renderer = markdown::AnsiRenderer(width, 0);
+using text::caret;
+
+Result<std::string> mdToAnsi(std::string_view readme) {
+  const std::uint64_t width = text::terminalWidth(STDOUT_FILENO, 80);
+  auto renderer =
+      markdown::AnsiRenderer(width, text::noColorRequested() ? markdown::ANSI_NO_COLOR : 0);
   markdown::Options opts;
-  opts.Extensions = 95;
-  return markdown::MarkdownOptions(readme, renderer.get(), opts);
+  opts.Extensions = markdown::EXTENSION_SET_LORIX;
+  auto rendered = markdown::ConvertMarkdown(readme, renderer.get(), opts);
+  if (!rendered) {
+    return fail("Could not render the README",
+                Error(std::string(markdown::ConversionErrorText(rendered.error()))));
+  }
+  return std::move(*rendered);
 }
 
 void run(std::string_view exec, const RunOptions& opts) {
@@ -35,13 +47,26 @@ void run(std::string_view exec, const RunOptions& opts) {
   const std::string& importPath = mainPackage->importPath;
   // A path read from the build-information record is logged on a line of its own.
   if (mainPackage->route == MainPathRoute::BuildInformation) logLine({caret(importPath)});
-  auto readme = findReadme(importPath, opts.remoteOnly);
+  DownloadStatus status(stderrIsTerminal());
+  ReadmeHost host = opts.readmeHost ? *opts.readmeHost : ReadmeHost::system();
+  host.fetching = [&status](std::string_view url) { status.fetching(url); };
+  ReadmeSearch search{.remoteOnly = opts.remoteOnly, .mainModule = {}};
+  if (mainPackage->module) {
+    search.mainModule = MainModule{mainPackage->module->path, mainPackage->module->version};
+  }
+  auto readme = findReadme(importPath, search, host);
+  status.done();
   if (!readme) {
     logLine({"No README found for", caret(exec), "at", caret(importPath)});
     if (opts.verbose) logLine({readme.error().text()});
     return;
   }
-  std::string out = mdToAnsi(readme->text);
+  auto rendered = mdToAnsi(readme->text);
+  if (!rendered) {
+    logLine({rendered.error().text()});
+    return;
+  }
+  std::string out = std::move(*rendered);
   out += "\n\n(Source: ";
   out += caret(readme->source);
   out += ")\n\n";

@@ -4,11 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "support/error.h"
+
 namespace lorix {
+
+struct ReadmeHost;
 
 struct RunOptions {
   bool verbose = false;     // -v: a second diagnostic line with the whole error chain
   bool remoteOnly = false;  // -r: skip the local README search
+  /// Where the README search looks; null means the system (tests hand in their own).
+  const ReadmeHost* readmeHost = nullptr;
 };
 
 /// Finds the executable, its import path and its README, and prints the rendered README
@@ -16,7 +22,7 @@ struct RunOptions {
 void run(std::string_view exec, const RunOptions& opts);
 
 /// The README rendered for the width of the terminal on standard output (80 when that is no
-/// terminal).
-std::string mdToAnsi(std::string_view readme);
+/// terminal), without colour when NO_COLOR asks for none; or why it could not be rendered.
+Result<std::string> mdToAnsi(std::string_view readme);
 
 }  // namespace lorix

@@ -7,8 +7,8 @@
 #include "cli/config.h"
 #include "cli/lorix.h"
 #include "cli/options.h"
-#include "cli/readme.h"
 #include "cli/signals.h"
+#include "readme/readme.h"
 #include "support/log.h"
 #include "support/platform.h"
 
@@ -49,12 +49,17 @@ int main(int argc, char** argv) {
 
   const std::string& arg = parsed.positional[0];
   if (lorix::isHelpWord(arg)) {
-    auto readme = lorix::findReadme(lorix::config::importPath, parsed.remoteOnly);
+    auto readme = lorix::findReadme(lorix::config::importPath, {.remoteOnly = parsed.remoteOnly});
     if (!readme) {
       usage(program);
       return 0;
     }
-    writeOut(lorix::mdToAnsi(readme->text) + "\n");
+    auto rendered = lorix::mdToAnsi(readme->text);
+    if (!rendered) {
+      lorix::logLine({rendered.error().text()});
+      return 0;
+    }
+    writeOut(*rendered + "\n");
     return 0;
   }
 

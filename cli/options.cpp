@@ -1,13 +1,18 @@
 #include "cli/options.h"
 
+#include <utf8proc.h>
+
 #include <array>
 #include <cstdint>
 
 #include "cli/config.h"
-#include "support/caret.h"
-#include "support/utf8.h"
+#include "text/caret.h"
+#include "text/utf8.h"
 
 namespace lorix {
+
+using text::caret;
+
 namespace {
 
 struct Option {
@@ -32,67 +37,112 @@ std::optional<bool> parseBool(std::string_view s) {
   return std::nullopt;
 }
 
-// Double-quoted with backslash escapes, so any value prints as one safe line.
-std::string quote(std::string_view s) {
+// Whether `cp` is printable as Go's unicode.IsPrint has it: a letter, mark, number,
+// punctuation or symbol, or the ASCII space.
+bool isGoPrintable(char32_t cp) {
+  if (cp == U' ') return true;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+    case UTF8PROC_CATEGORY_PC:
+    case UTF8PROC_CATEGORY_PD:
+    case UTF8PROC_CATEGORY_PS:
+    case UTF8PROC_CATEGORY_PE:
+    case UTF8PROC_CATEGORY_PI:
+    case UTF8PROC_CATEGORY_PF:
+    case UTF8PROC_CATEGORY_PO:
+    case UTF8PROC_CATEGORY_SM:
+    case UTF8PROC_CATEGORY_SC:
+    case UTF8PROC_CATEGORY_SK:
+    case UTF8PROC_CATEGORY_SO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// `n` as `digits` lower-case hexadecimal digits.
+void appendHex(std::string& out, std::uint32_t n, int digits) {
   static constexpr char hex[] = "0123456789abcdef";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += hex[(n >> shift) & 15];
+}
+
+}  // namespace
+
+std::string goQuote(std::string_view s) {
   std::string out = "\"";
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    auto c = static_cast<std::uint8_t>(s[i]);
-    switch (c) {
-      case '"':
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    std::size_t len = text::decodeUtf8(s, i, cp);
+    if (len == 0) {  // not UTF-8: the byte itself
+      out += "\\x";
+      appendHex(out, static_cast<std::uint8_t>(s[i]), 2);
+      ++i;
+      continue;
+    }
+    i += len;
+    switch (cp) {
+      case U'"':
         out += "\\\"";
         continue;
-      case '\\':
+      case U'\\':
         out += "\\\\";
-        continue;
-      case '\a':
-        out += "\\a";
-        continue;
-      case '\b':
-        out += "\\b";
-        continue;
-      case '\f':
-        out += "\\f";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      case '\v':
-        out += "\\v";
         continue;
       default:
         break;
     }
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else if (c >= 0x80) {
-      // Keep valid UTF-8 text other than C1 controls; escape everything else byte by byte.
-      char32_t cp = 0;
-      std::size_t len = decodeUtf8(s, i, cp);
-      if (len > 0 && cp > 0x9F) {
-        out.append(s.substr(i, len));
-        i += len - 1;
-      } else {
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 15];
-      }
-    } else {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
+    if (isGoPrintable(cp)) {
+      out.append(s.substr(i - len, len));
+      continue;
+    }
+    switch (cp) {
+      case U'\a':
+        out += "\\a";
+        break;
+      case U'\b':
+        out += "\\b";
+        break;
+      case U'\f':
+        out += "\\f";
+        break;
+      case U'\n':
+        out += "\\n";
+        break;
+      case U'\r':
+        out += "\\r";
+        break;
+      case U'\t':
+        out += "\\t";
+        break;
+      case U'\v':
+        out += "\\v";
+        break;
+      default:
+        if (cp < U' ' || cp == 0x7F) {
+          out += "\\x";
+          appendHex(out, cp, 2);
+        } else if (cp < 0x10000) {
+          out += "\\u";
+          appendHex(out, cp, 4);
+        } else {
+          out += "\\U";
+          appendHex(out, cp, 8);
+        }
     }
   }
   return out + "\"";
 }
 
-}  // namespace
+namespace {}  // namespace
 
 std::string optionListing(std::string_view program) {
   std::string out = "Usage of " + caret(program) + ":\n";
@@ -147,7 +197,7 @@ ParsedArgs parseArgs(std::string_view program, std::span<const std::string> args
     if (value) {
       auto b = parseBool(*value);
       if (!b) {
-        return failWith("invalid boolean value " + quote(*value) + " for -" + std::string(name) +
+        return failWith("invalid boolean value " + goQuote(*value) + " for -" + std::string(name) +
                             ": parse error\n",
                         2);
       }

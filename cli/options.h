@@ -34,6 +34,11 @@ inline constexpr std::string_view usageText =
 /// "\nModule info: PATH VERSION\n", with placeholders when the build recorded none.
 std::string moduleLine();
 
+/// `s` double-quoted as Go's strconv.Quote writes it: printable characters (Go's definition)
+/// as they are, the usual backslash escapes, "\\xNN" for other ASCII controls and for bytes
+/// that are no UTF-8, "\\uNNNN" and "\\UNNNNNNNN" for other characters.
+std::string goQuote(std::string_view s);
+
 /// True for the arguments that ask for lorix's own README.
 bool isHelpWord(std::string_view arg);
 

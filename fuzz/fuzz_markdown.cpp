@@ -2,13 +2,17 @@
 // options: two for the extension bits, two for the renderer flags, one for the width (small
 // widths, 0, and widths near the top of the range), one for the renderer parameters. The rest
 // is the document. Besides crashes, it checks that no control character other than TAB and
-// LF reaches the output, except the ESC of the renderer's own colour sequences.
+// LF reaches the output, except the ESC of the renderer's own colour sequences, that output
+// without colour holds no ESC and equals the output with colour less its styles, and that a
+// conversion fails only by passing its output budget.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,14 +40,38 @@ std::uint64_t pickWidth(std::uint8_t b) {
   return kLarge[b - 0xf8];
 }
 
-// The only sequences the renderer may start with ESC.
-bool ownSequence(std::string_view s) {
-  static constexpr std::string_view kOwn[] = {"[0;0m",  "[1;33m", "[0;33m", "[0;35m",
-                                              "[1;35m", "[1;31m", "[9;30m", "[0;34m"};
-  for (std::string_view own : kOwn) {
-    if (s.substr(0, own.size()) == own) return true;
+// The eight sequences the renderer may write, kept apart from its table on purpose: the first
+// run checks that the two agree.
+constexpr std::string_view kStyles[] = {"\x1b[0;0m",  "\x1b[1;33m", "\x1b[0;33m", "\x1b[0;35m",
+                                        "\x1b[1;35m", "\x1b[1;31m", "\x1b[9;30m", "\x1b[0;34m"};
+
+void checkStyleTable() {
+  std::set<std::string_view> table;
+  for (const auto& row : markdown::ANSI_STYLES) table.insert(row.sequence);
+  if (table != std::set<std::string_view>(std::begin(kStyles), std::end(kStyles))) {
+    std::fprintf(stderr, "the renderer's style table differs from the eight sequences\n");
+    std::abort();
+  }
+}
+
+bool styleAt(std::string_view s) {
+  for (std::string_view seq : kStyles) {
+    if (s.starts_with(seq)) return true;
   }
   return false;
+}
+
+std::string withoutStyles(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t skip = 0;
+    for (std::string_view seq : kStyles) {
+      if (s.substr(i).starts_with(seq)) skip = seq.size();
+    }
+    if (skip == 0) out += s[i++];
+    i += skip;
+  }
+  return out;
 }
 
 // Length of a valid UTF-8 sequence at s[i], 0 if none starts there.
@@ -74,7 +102,7 @@ void checkNoForeignControls(std::string_view out) {
   for (std::size_t i = 0; i < out.size();) {
     unsigned char c = static_cast<unsigned char>(out[i]);
     if (c == 0x1b) {
-      if (!ownSequence(out.substr(i + 1))) failOn(out, i, "ESC");
+      if (!styleAt(out.substr(i))) failOn(out, i, "ESC");
       ++i;
     } else if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) {
       failOn(out, i, "C0 or DEL");
@@ -92,74 +120,24 @@ void checkNoForeignControls(std::string_view out) {
   }
 }
 
-// Passes every operation to the terminal renderer and counts the document footers: the library
-// abandons a conversion on an internal fault (an empty result), and without a footer the
-// fuzzer could not tell that from a document that renders to nothing.
-class Forwarder : public markdown::Renderer {
- public:
-  explicit Forwarder(std::unique_ptr<markdown::Renderer> r) : r_(std::move(r)) {}
-  int footers = 0;
-
-  using Buffer = markdown::Buffer;
-  using TextCallback = markdown::TextCallback;
-  using I = std::int64_t;
-  using S = std::string_view;
-
-  void BlockCode(Buffer& o, S t, S l) override { r_->BlockCode(o, t, l); }
-  void BlockQuote(Buffer& o, S t) override { r_->BlockQuote(o, t); }
-  void BlockHtml(Buffer& o, S t) override { r_->BlockHtml(o, t); }
-  void Header(Buffer& o, TextCallback t, I l, S id) override { r_->Header(o, t, l, id); }
-  void HRule(Buffer& o) override { r_->HRule(o); }
-  void List(Buffer& o, TextCallback t, I f) override { r_->List(o, t, f); }
-  void ListItem(Buffer& o, S t, I f) override { r_->ListItem(o, t, f); }
-  void Paragraph(Buffer& o, TextCallback t) override { r_->Paragraph(o, t); }
-  void Table(Buffer& o, S h, S b, std::span<const I> c) override { r_->Table(o, h, b, c); }
-  void TableRow(Buffer& o, S t) override { r_->TableRow(o, t); }
-  void TableHeaderCell(Buffer& o, S t, I a) override { r_->TableHeaderCell(o, t, a); }
-  void TableCell(Buffer& o, S t, I a) override { r_->TableCell(o, t, a); }
-  void Footnotes(Buffer& o, TextCallback t) override { r_->Footnotes(o, t); }
-  void FootnoteItem(Buffer& o, S n, S t, I f) override { r_->FootnoteItem(o, n, t, f); }
-  void TitleBlock(Buffer& o, S t) override { r_->TitleBlock(o, t); }
-  void AutoLink(Buffer& o, S l, I k) override { r_->AutoLink(o, l, k); }
-  void CodeSpan(Buffer& o, S t) override { r_->CodeSpan(o, t); }
-  void DoubleEmphasis(Buffer& o, S t) override { r_->DoubleEmphasis(o, t); }
-  void Emphasis(Buffer& o, S t) override { r_->Emphasis(o, t); }
-  void Image(Buffer& o, S l, S t, S a) override { r_->Image(o, l, t, a); }
-  void LineBreak(Buffer& o) override { r_->LineBreak(o); }
-  void Link(Buffer& o, S l, S t, S c) override { r_->Link(o, l, t, c); }
-  void RawHtmlTag(Buffer& o, S t) override { r_->RawHtmlTag(o, t); }
-  void TripleEmphasis(Buffer& o, S t) override { r_->TripleEmphasis(o, t); }
-  void StrikeThrough(Buffer& o, S t) override { r_->StrikeThrough(o, t); }
-  void FootnoteRef(Buffer& o, S r, I id) override { r_->FootnoteRef(o, r, id); }
-  void Entity(Buffer& o, S e) override { r_->Entity(o, e); }
-  void NormalText(Buffer& o, S t) override { r_->NormalText(o, t); }
-  void DocumentHeader(Buffer& o) override { r_->DocumentHeader(o); }
-  void DocumentFooter(Buffer& o) override {
-    ++footers;
-    r_->DocumentFooter(o);
-  }
-  I GetFlags() override { return r_->GetFlags(); }
-
- private:
-  std::unique_ptr<markdown::Renderer> r_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool tableChecked = (checkStyleTable(), true);
+  (void)tableChecked;
   if (size < kOptionBytes) return 0;
   markdown::Options opts;
   opts.Extensions = data[0] | (data[1] << 8);
   std::int64_t flags = data[2] | (data[3] << 8);
   std::uint64_t width = pickWidth(data[4]);
 
-  std::unique_ptr<markdown::Renderer> renderer;
-  if (data[5] & 1) {
-    markdown::AnsiRendererParameters params{"https://abs.example", "fn:", "[up]", "h-", "-s"};
-    renderer = markdown::AnsiRendererWithParameters(width, flags, params);
-  } else {
-    renderer = markdown::AnsiRenderer(width, flags);
-  }
+  auto makeRenderer = [&](std::int64_t rendererFlags) {
+    if (data[5] & 1) {
+      markdown::AnsiRendererParameters params{"https://abs.example", "fn:", "[up]", "h-", "-s"};
+      return markdown::AnsiRendererWithParameters(width, rendererFlags, params);
+    }
+    return markdown::AnsiRenderer(width, rendererFlags);
+  };
   if (data[5] & 2) {
     // An override that claims some ids and supplies records for others.
     opts.ReferenceOverride =
@@ -177,11 +155,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string_view doc(reinterpret_cast<const char*>(data) + kOptionBytes, size - kOptionBytes);
-  Forwarder forwarder(std::move(renderer));
-  std::string out = markdown::MarkdownOptions(doc, &forwarder, opts);
-  if (forwarder.footers != 1) {
-    std::fprintf(stderr, "conversion abandoned: %d document footers\n", forwarder.footers);
+  auto colour = makeRenderer(flags & ~markdown::ANSI_NO_COLOR);
+  auto converted = markdown::ConvertMarkdown(doc, colour.get(), opts);
+  if (!converted) {
+    // Amplification is the document's doing; any other failure is a fault of the library.
+    if (converted.error() == markdown::ConversionError::OutputLimitExceeded) return 0;
+    std::fprintf(stderr, "conversion failed: %s\n",
+                 std::string(markdown::ConversionErrorText(converted.error())).c_str());
     std::abort();
+  }
+  const std::string& out = *converted;
+  // Without colour: no ESC at all (so none the renderer did not write itself in the output
+  // with colour), and otherwise the same bytes. Checked on half the inputs, to keep speed.
+  if (data[5] & 4) {
+    auto plain = makeRenderer(flags | markdown::ANSI_NO_COLOR);
+    std::string without = markdown::MarkdownOptions(doc, plain.get(), opts);
+    if (without.find('\x1b') != std::string::npos) failOn(without, without.find('\x1b'), "ESC");
+    if (without != withoutStyles(out)) {
+      std::fprintf(stderr, "output without colour differs from the output with it\n");
+      std::abort();
+    }
   }
   checkNoForeignControls(out);
   return 0;

@@ -6,9 +6,12 @@
 #include "build_info.h"
 #include "executable.h"
 #include "pclntab.h"
-#include "support/caret.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
+
 namespace {
 
 Error openingError(const std::string& file, Error cause) {

@@ -7,11 +7,12 @@
 #include <array>
 #include <cstring>
 
-#include "markdown/ansi_internal.h"
-#include "markdown/entities.h"
-#include "markdown/parser.h"
-#include "support/caret.h"
-#include "support/utf8.h"
+#include "ansi_internal.h"
+#include "entities.h"
+#include "parser.h"
+#include "text/ascii.h"
+#include "text/caret.h"
+#include "text/utf8.h"
 
 namespace markdown {
 namespace {
@@ -28,17 +29,33 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 // unsigned must not ask for exabytes.
 constexpr std::uint64_t kMaxRuleWidth = 1024;
 
-using lorix::decodeUtf8;
+using text::decodeUtf8;
 
-// The escape sequences the renderer writes itself (after ESC).
-constexpr std::array<std::string_view, 8> kOwnSequences = {"[0;0m",  "[1;33m", "[0;33m", "[0;35m",
-                                                           "[1;35m", "[1;31m", "[9;30m", "[0;34m"};
+// The style table: one row per element, in AnsiStyle's order, each a sequence AnsiColor writes.
+constexpr bool isColorSequence(std::string_view seq) {
+  if (seq.size() < 6 || seq[0] != '\x1b' || seq[1] != '[' || seq[3] != ';' || seq.back() != 'm') {
+    return false;
+  }
+  if (seq[2] != '0' && seq[2] != '1' && seq[2] != '9') return false;
+  for (char c : seq.substr(4, seq.size() - 5)) {
+    if (!text::isAsciiDigit(c)) return false;
+  }
+  return true;
+}
+constexpr bool wellFormedStyles() {
+  for (std::size_t i = 0; i < ANSI_STYLES.size(); ++i) {
+    if (static_cast<std::size_t>(ANSI_STYLES[i].style) != i) return false;
+    if (!isColorSequence(ANSI_STYLES[i].sequence)) return false;
+  }
+  return true;
+}
+static_assert(wellFormedStyles());
 
-// Length of the renderer's own sequence starting at s[i] (an ESC), or 0.
-std::size_t ownSequenceAt(std::string_view s, std::size_t i) {
-  std::string_view rest = s.substr(i + 1);
-  for (std::string_view seq : kOwnSequences) {
-    if (rest.starts_with(seq)) return seq.size() + 1;
+// Length of the style sequence of ANSI_STYLES that starts at s[i] (an ESC), or 0.
+std::size_t styleSequenceAt(std::string_view s, std::size_t i) {
+  std::string_view rest = s.substr(i);
+  for (const AnsiStyleSequence& row : ANSI_STYLES) {
+    if (rest.starts_with(row.sequence)) return row.sequence.size();
   }
   return 0;
 }
@@ -57,7 +74,7 @@ void doubleSpace(Buffer& out) {
 }
 
 bool isWhiteSpace(char32_t cp) {
-  if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D);
+  if (cp < 0x80) return text::isAsciiSpace(static_cast<char>(cp));
   if (cp == 0x85) return true;
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
     case UTF8PROC_CATEGORY_ZS:
@@ -69,15 +86,25 @@ bool isWhiteSpace(char32_t cp) {
   }
 }
 
-void filterControls(Buffer& out) {
+void appendSourceDecoded(Buffer& out, std::string_view text) {
+  // A reference never spans an ESC, so decoding the runs between ESCs decodes the whole.
+  std::size_t done = 0;
+  for (std::size_t esc; (esc = text.find('\x1b', done)) != std::string_view::npos; done = esc + 1) {
+    appendDecoded(out, text.substr(done, esc - done));
+    out += "^[";
+  }
+  appendDecoded(out, text.substr(done));
+}
+
+void filterControls(Buffer& out, bool keepStyles) {
   const std::string_view s = out;
-  // Most documents need nothing: find the first character to change, stepping over own ESCs.
+  // Most documents need nothing: find the first character to change, stepping over styles.
   std::size_t first = 0;
   for (;;) {
-    first = lorix::findCaret(s, first, true);
+    first = text::findCaret(s, first, true);
     if (first == std::string_view::npos) return;
-    std::size_t own = s[first] == '\x1b' ? ownSequenceAt(s, first) : 0;
-    if (own == 0) break;
+    std::size_t own = s[first] == '\x1b' ? styleSequenceAt(s, first) : 0;
+    if (own == 0 || !keepStyles) break;
     first += own;
   }
   Buffer filtered;
@@ -85,17 +112,17 @@ void filterControls(Buffer& out) {
   filtered.append(s, 0, first);
   std::size_t i = first;
   while (i < s.size()) {
-    // Up to the next ESC that begins an own sequence, everything goes through caret notation.
+    // Up to the next ESC that begins a style, everything goes through caret notation.
     std::size_t e = i;
     std::size_t own = 0;
     while ((e = s.find('\x1b', e)) != std::string_view::npos) {
-      own = ownSequenceAt(s, e);
+      own = styleSequenceAt(s, e);
       if (own != 0) break;
       ++e;
     }
     if (e == std::string_view::npos) e = s.size();
-    lorix::appendCaret(filtered, s.substr(i, e - i), true);
-    filtered.append(s, e, own);
+    text::appendCaret(filtered, s.substr(i, e - i), true);
+    if (keepStyles) filtered.append(s, e, own);
     i = e + own;
   }
   out.swap(filtered);
@@ -104,6 +131,7 @@ void filterControls(Buffer& out) {
 }  // namespace detail
 
 using detail::appendDecoded;
+using detail::appendSourceDecoded;
 using detail::doubleSpace;
 
 void AnsiColor(Buffer& out, char n, std::string_view c) {
@@ -148,7 +176,7 @@ void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
     const char ch = s[i];
     if (static_cast<unsigned char>(ch) < 0x80) {  // ASCII: most of a README
       ++i;
-      if (ch == ' ' || (ch >= '\t' && ch <= '\r')) {
+      if (text::isAsciiSpace(ch)) {
         if (!word.empty()) flushWord();
         continue;
       }
@@ -202,7 +230,7 @@ Ansi::Ansi(std::uint64_t width_, std::int64_t flags_, AnsiRendererParameters par
       flags(flags_),
       parameters(withDefaults(std::move(parameters_))),
       toc(std::make_shared<Buffer>()),
-      smartypants(detail::smartypants(flags_)) {}
+      smartypants(detail::makeSmartypantsTable(flags_)) {}
 
 Ansi::~Ansi() = default;
 
@@ -239,32 +267,44 @@ void Ansi::WriteWrapped(Buffer& out, std::string_view text, std::uint64_t indent
 
 // ---- Core ----
 
+void Ansi::writeStyle(Buffer& out, AnsiStyle style) { out += AnsiStyleSequenceOf(style); }
+
+void Ansi::writeStyled(Buffer& out, AnsiStyle style, std::string_view text) {
+  writeStyle(out, style);
+  appendDecoded(out, text);
+  writeStyle(out, AnsiStyle::Reset);
+}
+
 void Ansi::NormalText(Buffer& out, std::string_view text) {
   if (text.empty()) return;
   if (flags & ANSI_USE_SMARTYPANTS) {
     Smartypants(out, text);
   } else {
-    appendDecoded(out, text);
+    appendSourceDecoded(out, text);
   }
 }
 
-void Ansi::Entity(Buffer& out, std::string_view entity) { appendDecoded(out, entity); }
+void Ansi::Entity(Buffer& out, std::string_view entity) { appendSourceDecoded(out, entity); }
 
 void Ansi::DocumentHeader(Buffer&) {}
 
-void Ansi::DocumentFooter(Buffer& out) { detail::filterControls(out); }
+// Styles are written while rendering even without colour, so that wrapping counts them as it
+// does with colour; the final filter leaves them out.
+void Ansi::DocumentFooter(Buffer& out) {
+  detail::filterControls(out, (flags & ANSI_NO_COLOR) == 0);
+}
 
 // ---- Blocks ----
 
 void Ansi::Header(Buffer& out, TextCallback text, std::int64_t, std::string_view) {
   const std::size_t mark = out.size();
   doubleSpace(out);
-  AnsiColor(out, '1', "33");
+  writeStyle(out, AnsiStyle::Header);
   if (!text()) {
     out.resize(mark);
     return;
   }
-  AnsiColor(out, '0', "0");
+  writeStyle(out, AnsiStyle::Reset);
 }
 
 void Ansi::Paragraph(Buffer& out, TextCallback text) {
@@ -279,14 +319,18 @@ void Ansi::Paragraph(Buffer& out, TextCallback text) {
 
 void Ansi::HRule(Buffer& out) {
   doubleSpace(out);
-  const std::uint64_t n = std::min(width, kMaxRuleWidth);
-  out.reserve(out.size() + n * kRuleChar.size());
-  for (std::uint64_t i = 0; i < n; ++i) out += kRuleChar;
+  // The widest rule, made once; a rule is a prefix of it.
+  static const std::string kWidestRule = [] {
+    std::string r;
+    for (std::uint64_t i = 0; i < kMaxRuleWidth; ++i) r += kRuleChar;
+    return r;
+  }();
+  out.append(kWidestRule, 0, std::min(width, kMaxRuleWidth) * kRuleChar.size());
 }
 
 void Ansi::BlockCode(Buffer& out, std::string_view text, std::string_view) {
   doubleSpace(out);
-  appendDecoded(out, text);
+  appendSourceDecoded(out, text);
 }
 
 void Ansi::BlockQuote(Buffer& out, std::string_view text) {
@@ -310,7 +354,7 @@ void Ansi::BlockQuote(Buffer& out, std::string_view text) {
 void Ansi::BlockHtml(Buffer& out, std::string_view text) {
   if (flags & ANSI_SKIP_HTML) return;
   doubleSpace(out);
-  appendDecoded(out, text);
+  appendSourceDecoded(out, text);
   out += '\n';
 }
 
@@ -324,7 +368,7 @@ void Ansi::ListItem(Buffer& out, std::string_view text, std::int64_t itemFlags) 
   doubleSpace(out);
   std::uint64_t indent = 3;
   if (itemFlags & LIST_TYPE_TERM) {
-    AnsiColor(out, '0', "33");
+    writeStyle(out, AnsiStyle::DefinitionTerm);
   } else if (itemFlags & LIST_TYPE_DEFINITION) {
     out += "    ";
     indent = 4;
@@ -339,19 +383,19 @@ void Ansi::ListItem(Buffer& out, std::string_view text, std::int64_t itemFlags) 
     out += kBullet;
   }
   WriteWrapped(out, text, indent);
-  if (itemFlags & LIST_TYPE_TERM) AnsiColor(out, '0', "0");
+  if (itemFlags & LIST_TYPE_TERM) writeStyle(out, AnsiStyle::Reset);
 }
 
 void Ansi::TitleBlock(Buffer& out, std::string_view text) {
   if (text.starts_with("% ")) text.remove_prefix(2);
-  AnsiColor(out, '1', "33");
+  writeStyle(out, AnsiStyle::Header);
   std::size_t pos = 0;
   for (std::size_t hit; (hit = text.find("\n% ", pos)) != std::string_view::npos; pos = hit + 3) {
-    out.append(text, pos, hit - pos);
+    text::appendEscShown(out, text.substr(pos, hit - pos));
     out += '\n';
   }
-  out.append(text, pos);
-  AnsiColor(out, '0', "0");
+  text::appendEscShown(out, text.substr(pos));
+  writeStyle(out, AnsiStyle::Reset);
 }
 
 // ---- Tables and footnotes ----
@@ -418,11 +462,11 @@ void Ansi::Footnotes(Buffer& out, TextCallback text) {
 void Ansi::FootnoteItem(Buffer& out, std::string_view name, std::string_view text,
                         std::int64_t itemFlags) {
   if (itemFlags & (LIST_ITEM_CONTAINS_BLOCK | LIST_ITEM_BEGINNING_OF_LIST)) doubleSpace(out);
-  out += parameters.FootnoteAnchorPrefix;
-  AnsiColor(out, '0', "33");
-  appendDecoded(out, detail::slugify(name));
+  text::appendEscShown(out, parameters.FootnoteAnchorPrefix);
+  writeStyle(out, AnsiStyle::FootnoteItem);
+  appendDecoded(out, detail::slugify(name));  // letters, digits and "-" only
   appendDecoded(out, text);
-  AnsiColor(out, '0', "0");
+  writeStyle(out, AnsiStyle::Reset);
 }
 
 }  // namespace markdown

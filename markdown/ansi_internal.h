@@ -15,8 +15,12 @@ namespace markdown::detail {
 void doubleSpace(Buffer& out);
 
 /// Shows every control character of `out` in caret notation, except TAB, LF and an ESC that
-/// begins one of the renderer's own colour sequences.
-void filterControls(Buffer& out);
+/// begins a sequence of ANSI_STYLES; those are kept, or removed when `keepStyles` is false.
+void filterControls(Buffer& out, bool keepStyles);
+
+/// Appends the document's own `text` decoded (entities.h), with every raw ESC byte shown as
+/// "^[": text from the source enters the output only through this or text::appendEscShown.
+void appendSourceDecoded(Buffer& out, std::string_view text);
 
 /// True when `cp` has the Unicode White_Space property.
 bool isWhiteSpace(char32_t cp);
@@ -38,7 +42,7 @@ struct smartypantsRenderer {
   std::array<smartCallback, 256> callbacks{};
 };
 
-/// The table for the renderer flag word `flags`.
-std::shared_ptr<const smartypantsRenderer> smartypants(std::int64_t flags);
+/// The table for the renderer flag word `flags`; built once per renderer.
+std::shared_ptr<const smartypantsRenderer> makeSmartypantsTable(std::int64_t flags);
 
 }  // namespace markdown::detail

@@ -1,21 +1,16 @@
 // The terminal renderer's span output: emphasis, links, code spans, raw tags, footnote marks.
 #include <string>
 
+#include "ansi_internal.h"
+#include "entities.h"
+#include "html.h"
 #include "markdown/ansi.h"
-#include "markdown/ansi_internal.h"
-#include "markdown/entities.h"
-#include "markdown/html.h"
+#include "text/caret.h"
 
 namespace markdown {
 namespace {
 
 using detail::appendDecoded;
-
-void styled(Buffer& out, char n, std::string_view c, std::string_view text) {
-  AnsiColor(out, n, c);
-  appendDecoded(out, text);
-  AnsiColor(out, '0', "0");
-}
 
 bool isHtmlTag(std::string_view tag, std::string_view tagname) {
   return detail::findHtmlTagPos(tag, tagname).first;
@@ -25,16 +20,22 @@ bool isHtmlTag(std::string_view tag, std::string_view tagname) {
 
 void Ansi::Emphasis(Buffer& out, std::string_view text) {
   if (text.empty()) return;
-  styled(out, '0', "35", text);
+  writeStyled(out, AnsiStyle::Emphasis, text);
 }
 
-void Ansi::DoubleEmphasis(Buffer& out, std::string_view text) { styled(out, '1', "35", text); }
+void Ansi::DoubleEmphasis(Buffer& out, std::string_view text) {
+  writeStyled(out, AnsiStyle::DoubleEmphasis, text);
+}
 
-void Ansi::TripleEmphasis(Buffer& out, std::string_view text) { styled(out, '1', "31", text); }
+void Ansi::TripleEmphasis(Buffer& out, std::string_view text) {
+  writeStyled(out, AnsiStyle::TripleEmphasis, text);
+}
 
-void Ansi::StrikeThrough(Buffer& out, std::string_view text) { styled(out, '9', "30", text); }
+void Ansi::StrikeThrough(Buffer& out, std::string_view text) {
+  writeStyled(out, AnsiStyle::StrikeThrough, text);
+}
 
-void Ansi::CodeSpan(Buffer& out, std::string_view text) { appendDecoded(out, text); }
+void Ansi::CodeSpan(Buffer& out, std::string_view text) { detail::appendSourceDecoded(out, text); }
 
 void Ansi::Link(Buffer& out, std::string_view link, std::string_view, std::string_view content) {
   if ((flags & ANSI_SKIP_LINKS) || ((flags & ANSI_SAFELINK) && !detail::isSafeLink(link))) {
@@ -42,21 +43,27 @@ void Ansi::Link(Buffer& out, std::string_view link, std::string_view, std::strin
     return;
   }
   // The destination is never shown, so no absolute prefix is written for it either.
-  styled(out, '0', "34", content);
+  writeStyled(out, AnsiStyle::LinkText, content);
 }
 
 void Ansi::AutoLink(Buffer& out, std::string_view link, std::int64_t kind) {
-  const auto entities = detail::htmlEntityRanges(link);
+  Buffer escShown;  // the link with its ESC bytes shown, made only when it has any
+  std::string_view shown = link;
+  if (link.find('\x1b') != std::string_view::npos) {
+    text::appendEscShown(escShown, link);
+    shown = escShown;
+  }
+  const auto entities = detail::htmlEntityRanges(shown);
   const bool unsafe = (flags & ANSI_SAFELINK) && !detail::isSafeLink(link);
   if (!unsafe || kind == LINK_TYPE_EMAIL) maybeWriteAbsolutePrefix(out, link);
-  detail::entityEscapeWithSkip(out, link, entities);
+  detail::entityEscapeWithSkip(out, shown, entities);
 }
 
 void Ansi::maybeWriteAbsolutePrefix(Buffer& out, std::string_view link) const {
   if (parameters.AbsolutePrefix.empty() || !detail::isRelativeLink(link) || link.starts_with('.')) {
     return;
   }
-  out += parameters.AbsolutePrefix;
+  text::appendEscShown(out, parameters.AbsolutePrefix);
   if (!link.starts_with('/')) out += '/';
 }
 
@@ -70,14 +77,14 @@ void Ansi::RawHtmlTag(Buffer& out, std::string_view tag) {
       ((flags & ANSI_SKIP_IMAGES) && isHtmlTag(tag, "img"))) {
     return;
   }
-  out += tag;
+  text::appendEscShown(out, tag);
 }
 
 void Ansi::FootnoteRef(Buffer& out, std::string_view ref, std::int64_t id) {
-  out += ref;
-  AnsiColor(out, '1', "33");
+  text::appendEscShown(out, ref);
+  writeStyle(out, AnsiStyle::FootnoteRef);
   out += std::to_string(id);
-  AnsiColor(out, '0', "0");
+  writeStyle(out, AnsiStyle::Reset);
 }
 
 }  // namespace markdown

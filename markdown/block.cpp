@@ -110,7 +110,7 @@ std::size_t uliPrefix(std::string_view data) {
 std::size_t oliPrefix(std::string_view data) {
   std::size_t i = skipSpaces(data, 0, 3);
   std::size_t digits = i;
-  while (i < data.size() && isdigit(data[i])) ++i;
+  while (i < data.size() && ascii::isdigit(data[i])) ++i;
   if (i == digits || i + 1 >= data.size()) return 0;
   if (data[i] != '.' || data[i + 1] != ' ') return 0;
   return i + 2;
@@ -181,9 +181,7 @@ void block(parser& p, Buffer& out, std::string_view data) {
     parser& p;
     ~leave() { --p.nesting; }
   } guard{p};
-  // The first pass's index is done with once block parsing starts.
-  if (p.blockText == nullptr) p.rawText.reset();
-  blockTextScope scope(p, data);
+  indexScope scope(p, data);
 
   while (!data.empty()) {
     std::size_t n = 0;

@@ -1,5 +1,6 @@
 // Internal interfaces of the block grammar (block*.cpp): the line-start tests, the block
-// parsers and the look-ahead index that keeps their searches linear on hostile input.
+// parsers, and the searches ahead for the end of a block, which a look-ahead index keeps linear
+// on hostile input.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +14,6 @@
 #include "parser.h"
 
 namespace markdown::detail {
-
-inline constexpr std::size_t npos = std::string_view::npos;
 
 // ---- Line-start tests (block.cpp); each looks at `data` from a line start ----
 
@@ -53,11 +52,48 @@ bool isBlockTag(std::string_view name);
 std::size_t code(parser& p, Buffer& out, std::string_view data);
 /// A fence line at the start of `data`: its length with the LF (0 for none) and its marker.
 /// `syntax`, when given, receives the info string; `oldmarker` non-empty asks for a closing
-/// fence with exactly that marker.
+/// fence with exactly that marker. `newlineOptional` accepts a line that ends the text without
+/// an LF.
 std::pair<std::size_t, std::string_view> isFenceLine(std::string_view data,
                                                      std::string_view* syntax,
                                                      std::string_view oldmarker,
                                                      bool newlineOptional);
+
+/// The fence lines that start anywhere on one line: the one recogniser of the fence grammar,
+/// behind isFenceLine, the closing-fence index and the fence search on quote lines. What
+/// follows a fence run is the same for every start that reaches that run, and whether an info
+/// string is well formed depends only on where it starts and on three facts about the line (its
+/// last non-space byte, the last whitespace byte before that, the last '}' before that). So
+/// after one pass over the line, and one per run of fence bytes, each start costs O(1).
+class fenceLineScanner {
+ public:
+  /// The line of `data` that starts at `beg`.
+  fenceLineScanner(std::string_view data, std::size_t beg) : data_(data), beg_(beg) {}
+  /// isFenceLine(data.substr(j), syntax, oldmarker, newlineOptional), for j on the line.
+  std::pair<std::size_t, std::string_view> at(std::size_t j, std::string_view* syntax,
+                                              std::string_view oldmarker, bool newlineOptional);
+
+ private:
+  void analyseLine();
+  void analyseRun(std::size_t s);
+
+  std::string_view data_;
+  std::size_t beg_;
+  bool analysed_ = false;
+  std::size_t lineEnd_ = 0;    // the line's LF, or data_.size()
+  std::size_t last_ = 0;       // last non-space byte before lineEnd_, npos if none
+  std::size_t lastSpace_ = 0;  // last whitespace byte in [beg_, last_], npos if none
+  std::size_t lastBrace_ = 0;  // last '}' in [beg_, last_), npos if none
+  std::size_t runStart_ = npos, runEnd_ = npos;  // the current run of fence bytes
+  std::size_t infoStart_ = 0;                    // the first byte after the run that is no space
+};
+
+/// The end of a fenced block whose opening fence line (`open` bytes, with `marker` and
+/// `syntax`) starts `data`: the offset after the closing fence, 0 when none closes it. Renders
+/// the block when `doRender` is set. With rendering off, a closing fence may end the text
+/// without an LF.
+std::size_t closeFencedBlock(parser& p, Buffer& out, std::string_view data, std::size_t open,
+                             std::string_view marker, std::string_view syntax, bool doRender);
 
 std::size_t table(parser& p, Buffer& out, std::string_view data);
 std::size_t tableHeader(parser& p, Buffer& out, std::string_view data,
@@ -66,25 +102,46 @@ void tableRow(parser& p, Buffer& out, std::string_view data,
               const std::vector<std::int64_t>& columns, bool header);
 
 std::size_t quote(parser& p, Buffer& out, std::string_view data);
+/// Where the quote line [beg, lf] of `data` (the quote's text) ends: after its LF, or, when a
+/// complete fenced block opens at any byte of the line, after that block, which the quote then
+/// takes whole. Each byte costs O(1) beyond one pass over the line.
+std::size_t quoteLineEnd(parser& p, std::string_view data, std::size_t beg, std::size_t lf);
 bool terminateBlockquote(std::string_view data, std::size_t beg, std::size_t end);
 std::size_t list(parser& p, Buffer& out, std::string_view data, std::int64_t flags);
 std::size_t listItem(parser& p, Buffer& out, std::string_view data, std::int64_t& flags);
 
-// ---- Look-ahead index ----
+// ---- Searches ahead ----
 //
 // Fenced code, HTML elements, comments and CDATA sections all search ahead for their end. The
 // block parser retries those searches at every block start, at every paragraph line and at
-// every byte of a quote line, so scanning afresh each time costs quadratic time on text full of
-// unterminated openers. Instead each text is indexed once, on the first search that needs it,
-// and every search becomes a lookup. Searches are made on suffixes of the indexed text.
+// every byte of a quote line, so scanning afresh each time would cost quadratic time on text full
+// of unterminated openers. These functions are the only way the grammar searches; behind them,
+// the text being parsed is indexed once, on the first search that needs it, and every search
+// becomes a lookup. `data` is the text from the block's start; offsets in and out are `data`'s.
 
+/// The first line at or after `from` (a line start) that closes a fence with exactly `marker`
+/// (isFenceLine with that old marker): its offset and length with its LF; {npos, 0} for none.
+std::pair<std::size_t, std::size_t> findClosingFence(parser& p, std::string_view data,
+                                                     std::size_t from, std::string_view marker,
+                                                     bool newlineOptional);
+/// Offset of the '>' of the first "-->" whose '>' lies at or after `from`, or npos.
+std::size_t findCommentEnd(parser& p, std::string_view data, std::size_t from);
+/// Offset of the '>' of the first "]]>" whose '>' lies at or after `from`, or npos.
+std::size_t findCdataEnd(parser& p, std::string_view data, std::size_t from);
+/// The first "</" at or after `from` where htmlFindEnd accepts a closing tag of `tag`: its
+/// offset and the accepted length; {npos, 0} for none.
+std::pair<std::size_t, std::size_t> findClosingTag(parser& p, std::string_view data,
+                                                   std::string_view tag, std::size_t from);
+
+/// The index of one text, built in parts on first need. Searches go through the functions
+/// above, never to the index directly.
 struct textIndex {
   explicit textIndex(std::string_view t) : text(t) {}
+  textIndex(const textIndex&) = delete;
+  textIndex& operator=(const textIndex&) = delete;
 
   /// Whether `data` is a suffix of the indexed text.
   bool covers(std::string_view data) const;
-  /// Offset of the suffix `data` in the indexed text.
-  std::size_t offsetOf(std::string_view data) const;
 
   struct fenceLine {
     std::size_t start = 0;      // line start in `text`
@@ -93,11 +150,10 @@ struct textIndex {
   };
   /// The first line at or after `from` that closes a fence of `count` bytes `c`, or null.
   const fenceLine* closingFence(char c, std::size_t count, std::size_t from, bool newlineOptional);
-
-  /// Offset of the first '>' at or after `from` that ends `pattern` ("-->" or "]]>"), or npos.
+  /// Offset of the first '>' at or after `from` that ends "-->" (`comment`) or "]]>", or npos.
   std::size_t patternEnd(const parser& p, bool comment, std::size_t from);
-  /// The first closing tag of `tag` at or after `from` that `htmlFindEnd` accepts: its offset
-  /// and the accepted length; npos when there is none.
+  /// The first closing tag of `tag` at or after `from` that htmlFindEnd accepts: its offset and
+  /// the accepted length; npos when there is none.
   std::pair<std::size_t, std::size_t> closingTag(const parser& p, std::string_view tag,
                                                  std::size_t from);
 
@@ -115,46 +171,33 @@ struct textIndex {
   std::unordered_map<std::string_view, std::vector<std::pair<std::size_t, std::size_t>>> tags_;
 };
 
-/// The index to search `data` with: the text `block` is parsing, or, outside any `block` call
-/// (the first pass), the text the search came from. Null when `data` is not a suffix of the
-/// innermost block text; the caller then scans.
-textIndex* indexFor(parser& p, std::string_view data);
+/// Runs `search(index, base)` with the index of the text that `data` is a suffix of and the
+/// offset `base` of `data` in it: the parser's index of the text being parsed. Every search of
+/// the grammar is made on a suffix of that text; a direct call on other text (as tests make)
+/// gets an index of `data` for the one call.
+template <class Search>
+auto withIndex(parser& p, std::string_view data, Search&& search) {
+  if (p.index != nullptr && p.index->covers(data)) {
+    return search(*p.index, static_cast<std::size_t>(data.data() - p.index->text.data()));
+  }
+  textIndex own(data);
+  return search(own, std::size_t{0});
+}
 
-/// Makes `data` the innermost block text for the scope's lifetime.
-class blockTextScope {
+/// Makes `data` the text being parsed, whose index serves the searches, for the scope's lifetime.
+class indexScope {
  public:
-  blockTextScope(parser& p, std::string_view data);
-  ~blockTextScope();
-  blockTextScope(const blockTextScope&) = delete;
-  blockTextScope& operator=(const blockTextScope&) = delete;
+  indexScope(parser& p, std::string_view data) : p_(p), index_(data), saved_(p.index) {
+    p_.index = &index_;
+  }
+  ~indexScope() { p_.index = saved_; }
+  indexScope(const indexScope&) = delete;
+  indexScope& operator=(const indexScope&) = delete;
 
  private:
   parser& p_;
   textIndex index_;
   textIndex* saved_;
-};
-
-/// Length of the complete fenced block (rendering off) whose opening fence starts at byte `j`
-/// of a quote line, 0 for none. `data` is the quote's text; equals
-/// fencedCodeBlock(p, out, data.substr(j), false) but costs O(1) per byte of the line after the
-/// line's first visit, where the call would rescan the rest of the line each time.
-class quoteFenceScanner {
- public:
-  quoteFenceScanner(parser& p, std::string_view data) : p_(p), data_(data) {}
-  /// Starts the line [beg, lf].
-  void startLine(std::size_t beg, std::size_t lf);
-  std::size_t fenceAt(std::size_t j);
-
- private:
-  parser& p_;
-  std::string_view data_;
-  std::size_t beg_ = 0, lf_ = 0;
-  bool analysed_ = false;
-  std::size_t last_ = 0;       // last non-space byte before the LF, npos if none
-  std::size_t lastSpace_ = 0;  // last whitespace byte in [beg, last_], npos if none
-  std::size_t lastBrace_ = 0;  // last '}' in [beg, last_), npos if none
-  std::size_t runStart_ = npos, runEnd_ = npos;  // the current run of fence bytes
-  bool runValid_ = false;                        // what follows the run makes a fence line
 };
 
 }  // namespace markdown::detail

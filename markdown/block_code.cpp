@@ -1,4 +1,4 @@
-// Indented and fenced code blocks, and the look-ahead index their fence searches use.
+// Indented and fenced code blocks: the fence-line recogniser and the closing-fence search.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -11,22 +11,6 @@ namespace {
 
 std::uint64_t fenceKey(char c, std::size_t count) {
   return (static_cast<std::uint64_t>(count) << 1) | (c == '~' ? 1U : 0U);
-}
-
-/// The end of the fenced block whose opening line, of `openLength` bytes, starts `data`, found
-/// by scanning; 0 if no line closes it. Appends the lines between the fences to `code`, if given.
-std::size_t scanClosingFence(std::string_view data, std::size_t openLength, std::string_view marker,
-                             bool newlineOptional, Buffer* code) {
-  std::size_t i = openLength;
-  while (i < data.size()) {
-    std::size_t n = isFenceLine(data.substr(i), nullptr, marker, newlineOptional).first;
-    if (n > 0) return i + n;
-    std::size_t lf = data.find('\n', i);
-    if (lf == npos || lf + 1 >= data.size()) return 0;
-    if (code != nullptr) code->append(data.substr(i, lf + 1 - i));
-    i = lf + 1;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -59,76 +43,129 @@ std::size_t code(parser& p, Buffer& out, std::string_view data) {
   return i;
 }
 
-// ---- Fenced code ----
+// ---- Fence lines ----
+//
+// A fence line: up to 3 spaces, a run of at least 3 '`' or '~' (the marker), then for an opening
+// fence an optional info string (a word up to the next whitespace byte, or "{...}" without '}'
+// or LF inside), then only spaces and the LF. A closing fence has only spaces after the marker.
+
+void fenceLineScanner::analyseLine() {
+  analysed_ = true;
+  lineEnd_ = data_.find('\n', beg_);
+  if (lineEnd_ == npos) lineEnd_ = data_.size();
+  last_ = npos;
+  for (std::size_t k = lineEnd_; k > beg_; --k) {
+    if (data_[k - 1] != ' ') {
+      last_ = k - 1;
+      break;
+    }
+  }
+  lastSpace_ = lastBrace_ = npos;
+  if (last_ == npos) return;
+  for (std::size_t k = beg_; k <= last_; ++k) {
+    if (ascii::isspace(data_[k])) lastSpace_ = k;
+    if (data_[k] == '}' && k < last_) lastBrace_ = k;
+  }
+}
+
+void fenceLineScanner::analyseRun(std::size_t s) {
+  const char c = data_[s];
+  runStart_ = runEnd_ = s;
+  while (runEnd_ < data_.size() && data_[runEnd_] == c) ++runEnd_;
+  infoStart_ = runEnd_;
+  while (infoStart_ < data_.size() && data_[infoStart_] == ' ') ++infoStart_;
+}
+
+std::pair<std::size_t, std::string_view> fenceLineScanner::at(std::size_t j,
+                                                              std::string_view* syntax,
+                                                              std::string_view oldmarker,
+                                                              bool newlineOptional) {
+  std::size_t s = j;
+  while (s < j + 3 && s < data_.size() && data_[s] == ' ') ++s;
+  if (s >= data_.size() || (data_[s] != '`' && data_[s] != '~')) return {0, {}};
+  // A start inside the current run sees the rest of that run; the run is the same byte.
+  if (runEnd_ == npos || s < runStart_ || s >= runEnd_) analyseRun(s);
+  const std::size_t count = runEnd_ - s;
+  if (count < 3) return {0, {}};
+  std::string_view marker = data_.substr(s, count);
+  if (!oldmarker.empty() && marker != oldmarker) return {0, {}};
+  if (!analysed_) analyseLine();
+
+  const std::size_t k = infoStart_;  // spaces never run past the line's end
+  std::string_view info;
+  if (k == lineEnd_) {
+    // Nothing but spaces after the marker.
+  } else if (syntax == nullptr) {
+    return {0, {}};
+  } else if (data_[k] == '{') {
+    // The first '}' after the brace must be the line's last non-space byte.
+    if (last_ <= k || data_[last_] != '}' || (lastBrace_ != npos && lastBrace_ > k)) {
+      return {0, {}};
+    }
+    info = data_.substr(k + 1, last_ - k - 1);
+    while (!info.empty() && ascii::isspace(info.front())) info.remove_prefix(1);
+    while (!info.empty() && ascii::isspace(info.back())) info.remove_suffix(1);
+  } else {
+    // One word: no whitespace from its start to the line's last non-space byte.
+    if (lastSpace_ != npos && lastSpace_ >= k) return {0, {}};
+    info = data_.substr(k, last_ + 1 - k);
+  }
+  const bool hasLf = lineEnd_ < data_.size();
+  if (!hasLf && !newlineOptional) return {0, {}};
+  if (syntax != nullptr) *syntax = info;
+  return {(hasLf ? lineEnd_ + 1 : lineEnd_) - j, marker};
+}
 
 std::pair<std::size_t, std::string_view> isFenceLine(std::string_view data,
                                                      std::string_view* syntax,
                                                      std::string_view oldmarker,
                                                      bool newlineOptional) {
-  std::size_t i = 0;
-  while (i < 3 && i < data.size() && data[i] == ' ') ++i;
-  if (i >= data.size() || (data[i] != '`' && data[i] != '~')) return {0, {}};
-  char c = data[i];
-  std::size_t start = i;
-  while (i < data.size() && data[i] == c) ++i;
-  if (i - start < 3) return {0, {}};
-  std::string_view marker = data.substr(start, i - start);
-  if (!oldmarker.empty() && marker != oldmarker) return {0, {}};
-
-  if (syntax != nullptr) {
-    while (i < data.size() && data[i] == ' ') ++i;
-    if (i >= data.size()) {
-      if (!newlineOptional) return {0, {}};
-      *syntax = {};
-      return {data.size(), marker};
-    }
-    if (data[i] == '{') {
-      std::size_t open = ++i;
-      while (i < data.size() && data[i] != '}' && data[i] != '\n') ++i;
-      if (i >= data.size() || data[i] != '}') return {0, {}};
-      std::string_view info = data.substr(open, i - open);
-      while (!info.empty() && isspace(info.front())) info.remove_prefix(1);
-      while (!info.empty() && isspace(info.back())) info.remove_suffix(1);
-      *syntax = info;
-      ++i;
-    } else {
-      std::size_t word = i;
-      while (i < data.size() && !isspace(data[i])) ++i;
-      *syntax = data.substr(word, i - word);
-    }
-  }
-
-  while (i < data.size() && data[i] == ' ') ++i;
-  if (i >= data.size()) {
-    if (newlineOptional) return {data.size(), marker};
-    return {0, {}};
-  }
-  if (data[i] != '\n') return {0, {}};
-  return {i + 1, marker};
+  return fenceLineScanner(data, 0).at(0, syntax, oldmarker, newlineOptional);
 }
+
+// ---- Fenced code ----
 
 std::size_t fencedCodeBlock(parser& p, Buffer& out, std::string_view data, bool doRender) {
   std::string_view syntax;
   auto [open, marker] = isFenceLine(data, &syntax, {}, false);
+  return closeFencedBlock(p, out, data, open, marker, syntax, doRender);
+}
+
+std::size_t closeFencedBlock(parser& p, Buffer& out, std::string_view data, std::size_t open,
+                             std::string_view marker, std::string_view syntax, bool doRender) {
   if (open == 0 || open >= data.size()) return 0;
+  auto [close, length] = findClosingFence(p, data, open, marker, !doRender);
+  if (close == npos) return 0;
+  if (doRender) p.r->BlockCode(out, data.substr(open, close - open), syntax);
+  return close + length;
+}
 
-  const bool newlineOptional = !doRender;
-  if (textIndex* index = indexFor(p, data)) {
-    std::size_t base = index->offsetOf(data);
+std::pair<std::size_t, std::size_t> findClosingFence(parser& p, std::string_view data,
+                                                     std::size_t from, std::string_view marker,
+                                                     bool newlineOptional) {
+  return withIndex(p, data, [&](textIndex& index, std::size_t base) {
     const textIndex::fenceLine* close =
-        index->closingFence(marker[0], marker.size(), base + open, newlineOptional);
-    if (close == nullptr) return 0;
-    std::size_t closeStart = close->start - base;
-    if (doRender) p.r->BlockCode(out, data.substr(open, closeStart - open), syntax);
-    return closeStart + close->length;
-  }
+        index.closingFence(marker[0], marker.size(), base + from, newlineOptional);
+    if (close == nullptr) return std::pair<std::size_t, std::size_t>{npos, 0};
+    return std::pair<std::size_t, std::size_t>{close->start - base, close->length};
+  });
+}
 
-  Buffer text;
-  std::size_t end =
-      scanClosingFence(data, open, marker, newlineOptional, doRender ? &text : nullptr);
-  if (end == 0) return 0;
-  if (doRender) p.r->BlockCode(out, text, syntax);
-  return end;
+// ---- Fences inside quote lines ----
+
+std::size_t quoteLineEnd(parser& p, std::string_view data, std::size_t beg, std::size_t lf) {
+  fenceLineScanner line(data, beg);
+  std::string_view syntax;
+  Buffer none;  // rendering is off
+  for (std::size_t j = beg; j < lf; ++j) {
+    auto [open, marker] = line.at(j, &syntax, {}, false);
+    if (open == 0) continue;
+    if (std::size_t n = closeFencedBlock(p, none, data.substr(j), open, marker, syntax, false);
+        n > 0) {
+      return j + n;
+    }
+  }
+  return std::min(lf + 1, data.size());
 }
 
 // ---- Look-ahead index: fences ----
@@ -139,32 +176,19 @@ bool textIndex::covers(std::string_view data) const {
          data.data() + data.size() == text.data() + text.size();
 }
 
-std::size_t textIndex::offsetOf(std::string_view data) const {
-  return static_cast<std::size_t>(data.data() - text.data());
-}
-
 void textIndex::buildFences() {
   fencesBuilt_ = true;
   std::size_t i = 0;
   while (i < text.size()) {
-    std::size_t lf = text.find('\n', i);
-    std::size_t end = lf == npos ? text.size() : lf;
-    std::size_t j = i;
-    while (j < i + 3 && j < end && text[j] == ' ') ++j;
-    if (j < end && (text[j] == '`' || text[j] == '~')) {
-      char c = text[j];
-      std::size_t run = j;
-      while (j < end && text[j] == c) ++j;
-      std::size_t count = j - run;
-      while (j < end && text[j] == ' ') ++j;
-      if (count >= 3 && j == end) {
-        fenceLine line;
-        line.start = i;
-        line.length = lf == npos ? end - i : end + 1 - i;
-        line.unterminated = lf == npos;
-        fences_[fenceKey(c, count)].push_back(line);
-      }
+    auto [length, marker] = fenceLineScanner(text, i).at(i, nullptr, {}, true);
+    if (length > 0) {
+      fenceLine line;
+      line.start = i;
+      line.length = length;
+      line.unterminated = text[i + length - 1] != '\n';
+      fences_[fenceKey(marker[0], marker.size())].push_back(line);
     }
+    std::size_t lf = text.find('\n', i);
     if (lf == npos) break;
     i = lf + 1;
   }
@@ -181,86 +205,6 @@ const textIndex::fenceLine* textIndex::closingFence(char c, std::size_t count, s
   if (at == lines.end()) return nullptr;
   if (at->unterminated && !newlineOptional) return nullptr;
   return &*at;
-}
-
-textIndex* indexFor(parser& p, std::string_view data) {
-  if (p.blockText != nullptr) return p.blockText->covers(data) ? p.blockText : nullptr;
-  if (!p.rawText || !p.rawText->covers(data)) p.rawText = std::make_shared<textIndex>(data);
-  return p.rawText.get();
-}
-
-blockTextScope::blockTextScope(parser& p, std::string_view data)
-    : p_(p), index_(data), saved_(p.blockText) {
-  p_.blockText = &index_;
-}
-
-blockTextScope::~blockTextScope() { p_.blockText = saved_; }
-
-// ---- Fences inside quote lines ----
-//
-// An opening fence at byte j is: up to 3 spaces, a run of at least 3 '`' or '~', then spaces,
-// an optional info string (a word without whitespace, or "{...}" with no '}' inside), spaces
-// and the LF. What follows the run is the same for every j that reaches the same run, and a
-// word or a brace form must reach the line's last non-space byte, so three facts about the
-// line decide it in O(1): that byte, the last whitespace before it and the last '}' before it.
-
-void quoteFenceScanner::startLine(std::size_t beg, std::size_t lf) {
-  beg_ = beg;
-  lf_ = lf;
-  analysed_ = false;
-  runStart_ = runEnd_ = npos;
-}
-
-std::size_t quoteFenceScanner::fenceAt(std::size_t j) {
-  std::size_t s = j;
-  while (s < j + 3 && s < lf_ && data_[s] == ' ') ++s;
-  if (s >= lf_ || (data_[s] != '`' && data_[s] != '~')) return 0;
-  if (lf_ + 1 >= data_.size()) return 0;  // nothing follows the opening line
-  char c = data_[s];
-
-  if (!analysed_) {
-    analysed_ = true;
-    last_ = npos;
-    for (std::size_t k = lf_; k > beg_; --k) {
-      if (data_[k - 1] != ' ') {
-        last_ = k - 1;
-        break;
-      }
-    }
-    lastSpace_ = lastBrace_ = npos;
-    if (last_ != npos) {
-      for (std::size_t k = beg_; k <= last_; ++k) {
-        if (isspace(data_[k])) lastSpace_ = k;
-        if (data_[k] == '}' && k < last_) lastBrace_ = k;
-      }
-    }
-  }
-
-  if (runEnd_ == npos || s < runStart_ || s >= runEnd_) {
-    runStart_ = s;
-    runEnd_ = s;
-    while (runEnd_ < lf_ && data_[runEnd_] == c) ++runEnd_;
-    std::size_t k = runEnd_;
-    while (k < lf_ && data_[k] == ' ') ++k;
-    if (k == lf_) {
-      runValid_ = true;
-    } else if (data_[k] == '{') {
-      runValid_ = last_ > k && data_[last_] == '}' && (lastBrace_ == npos || lastBrace_ < k);
-    } else {
-      runValid_ = lastSpace_ == npos || lastSpace_ < k;
-    }
-  }
-  std::size_t count = runEnd_ - s;
-  if (count < 3 || !runValid_) return 0;
-
-  if (textIndex* index = indexFor(p_, data_)) {
-    std::size_t base = index->offsetOf(data_);
-    const textIndex::fenceLine* close = index->closingFence(c, count, base + lf_ + 1, true);
-    if (close == nullptr) return 0;
-    return close->start + close->length - (base + j);
-  }
-  Buffer none;
-  return fencedCodeBlock(p_, none, data_.substr(j), false);
 }
 
 }  // namespace markdown::detail

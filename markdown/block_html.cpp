@@ -9,7 +9,7 @@ namespace markdown::detail {
 namespace {
 
 // Sorted once, then only read.
-constexpr auto kBlockTags = [] {
+constexpr auto blockTags = [] {
   std::array<std::string_view, 38> tags = {
       "blockquote", "del",   "div",    "dl",         "fieldset", "form",   "h1",     "h2",
       "h3",         "h4",    "h5",     "h6",         "iframe",   "ins",    "math",   "noscript",
@@ -28,12 +28,12 @@ void renderHtml(parser& p, Buffer& out, std::string_view text) {
 }  // namespace
 
 bool isBlockTag(std::string_view name) {
-  return std::binary_search(kBlockTags.begin(), kBlockTags.end(), name);
+  return std::binary_search(blockTags.begin(), blockTags.end(), name);
 }
 
 std::size_t html(parser& p, Buffer& out, std::string_view data, bool doRender) {
   std::size_t i = 1;
-  while (i < data.size() && isalnum(data[i])) ++i;
+  while (i < data.size() && ascii::isalnum(data[i])) ++i;
   std::string_view tag = data.substr(1, i - 1);
 
   if (!isBlockTag(tag)) {
@@ -43,23 +43,10 @@ std::size_t html(parser& p, Buffer& out, std::string_view data, bool doRender) {
   }
   if (tag == "ins" || tag == "del") return 0;
 
-  std::size_t end = 0;
-  if (textIndex* index = indexFor(p, data)) {
-    std::size_t base = index->offsetOf(data);
-    auto [at, length] = index->closingTag(p, tag, base + 1);
-    if (at == npos) return 0;
-    end = at - base + length;
-  } else {
-    // Every "</" from offset 1 on ('<' sits at 0 and a tag name at 1).
-    for (std::size_t q = data.find("</", 1); q != npos; q = data.find("</", q + 1)) {
-      if (q + 3 + tag.size() >= data.size()) return 0;
-      if (std::size_t n = htmlFindEnd(p, tag, data.substr(q)); n > 0) {
-        end = q + n;
-        break;
-      }
-    }
-    if (end == 0) return 0;
-  }
+  // A '<' sits at 0 and the tag name at 1, so a closing tag starts at 1 or later.
+  auto [close, length] = findClosingTag(p, data, tag, 1);
+  if (close == npos) return 0;
+  const std::size_t end = close + length;
   if (doRender) renderHtml(p, out, data.substr(0, end));
   return end;
 }
@@ -81,15 +68,7 @@ std::size_t htmlFindEnd(const parser& p, std::string_view tag, std::string_view 
 
 std::size_t htmlComment(parser& p, Buffer& out, std::string_view data, bool doRender) {
   if (data.size() < 5 || data.substr(0, 4) != "<!--") return 0;
-  std::size_t close = npos;  // offset of the '>' of "-->", at 5 or later
-  if (textIndex* index = indexFor(p, data)) {
-    std::size_t base = index->offsetOf(data);
-    close = index->patternEnd(p, true, base + 5);
-    if (close != npos) close -= base;
-  } else {
-    std::size_t at = data.find("-->", 3);
-    if (at != npos) close = at + 2;
-  }
+  const std::size_t close = findCommentEnd(p, data, 5);  // the '>' of "-->"
   if (close == npos) return 0;
   return renderHTMLBlock(p, out, data, close + 1, doRender);
 }
@@ -109,19 +88,9 @@ std::size_t htmlCDATA(parser& p, Buffer& out, std::string_view data, bool doRend
   if (data.size() <= 9) return 0;
   constexpr std::string_view opener = "<![cdata[";
   for (std::size_t i = 0; i < opener.size(); ++i) {
-    char c = data[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != opener[i]) return 0;
+    if (ascii::tolower(data[i]) != opener[i]) return 0;
   }
-  std::size_t close = npos;  // offset of the '>' of "]]>", at 9 or later
-  if (textIndex* index = indexFor(p, data)) {
-    std::size_t base = index->offsetOf(data);
-    close = index->patternEnd(p, false, base + 9);
-    if (close != npos) close -= base;
-  } else {
-    std::size_t at = data.find("]]>", 7);
-    if (at != npos) close = at + 2;
-  }
+  const std::size_t close = findCdataEnd(p, data, 9);  // the '>' of "]]>"
   if (close == npos || close + 1 >= data.size()) return 0;
   return renderHTMLBlock(p, out, data, close + 1, doRender);
 }
@@ -136,6 +105,31 @@ std::size_t renderHTMLBlock(parser& p, Buffer& out, std::string_view data, std::
   return end;
 }
 
+// ---- Searches for HTML ends ----
+
+std::size_t findCommentEnd(parser& p, std::string_view data, std::size_t from) {
+  return withIndex(p, data, [&](textIndex& index, std::size_t base) {
+    std::size_t at = index.patternEnd(p, true, base + from);
+    return at == npos ? npos : at - base;
+  });
+}
+
+std::size_t findCdataEnd(parser& p, std::string_view data, std::size_t from) {
+  return withIndex(p, data, [&](textIndex& index, std::size_t base) {
+    std::size_t at = index.patternEnd(p, false, base + from);
+    return at == npos ? npos : at - base;
+  });
+}
+
+std::pair<std::size_t, std::size_t> findClosingTag(parser& p, std::string_view data,
+                                                   std::string_view tag, std::size_t from) {
+  return withIndex(p, data, [&](textIndex& index, std::size_t base) {
+    auto [at, length] = index.closingTag(p, tag, base + from);
+    return at == npos ? std::pair<std::size_t, std::size_t>{npos, 0}
+                      : std::pair<std::size_t, std::size_t>{at - base, length};
+  });
+}
+
 // ---- Look-ahead index: HTML ends ----
 
 void textIndex::buildHtml(const parser& p) {
@@ -146,7 +140,7 @@ void textIndex::buildHtml(const parser& p) {
   }
   for (std::size_t q = text.find("</"); q != npos; q = text.find("</", q + 1)) {
     std::size_t e = q + 2;
-    while (e < text.size() && isalnum(text[e])) ++e;
+    while (e < text.size() && ascii::isalnum(text[e])) ++e;
     if (e == q + 2 || e >= text.size() || text[e] != '>') continue;
     std::string_view name = text.substr(q + 2, e - q - 2);
     if (std::size_t n = htmlFindEnd(p, name, text.substr(q)); n > 0) {

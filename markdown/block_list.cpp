@@ -1,4 +1,6 @@
 // Block quotes, lists and definition lists: containers whose collected text is parsed again.
+#include <algorithm>
+
 #include "block.h"
 
 namespace markdown::detail {
@@ -14,25 +16,14 @@ bool terminateBlockquote(std::string_view data, std::size_t beg, std::size_t end
 
 std::size_t quote(parser& p, Buffer& out, std::string_view data) {
   Buffer raw;
-  quoteFenceScanner fences(p, data);
   const bool fenced = (p.flags & EXTENSION_FENCED_CODE) != 0;
   std::size_t beg = 0;
   std::size_t end = 0;
   while (beg < data.size()) {
     std::size_t lf = data.find('\n', beg);
     if (lf == npos) lf = data.size();
-    end = lf + 1;
-    if (fenced) {
-      // A fenced block that opens anywhere on the line is taken whole, whatever it holds.
-      fences.startLine(beg, lf);
-      for (std::size_t j = beg; j < lf; ++j) {
-        if (std::size_t n = fences.fenceAt(j); n > 0) {
-          end = j + n;
-          break;
-        }
-      }
-    }
-    end = std::min(end, data.size());
+    // A fenced block that opens anywhere on the line is taken whole, whatever it holds.
+    end = fenced ? quoteLineEnd(p, data, beg, lf) : std::min(lf + 1, data.size());
 
     if (std::size_t prefix = quotePrefix(data.substr(beg)); prefix > 0) {
       raw.append(data.substr(beg + prefix, end - beg - prefix));

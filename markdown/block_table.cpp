@@ -8,7 +8,7 @@ namespace {
 // A short row gets empty cells up to the column count. A table of many columns over many
 // one-cell rows would make that output quadratic in the input, so the empty cells one
 // conversion adds are capped; past the cap, short rows keep only the cells they have.
-constexpr std::size_t MAX_PADDED_TABLE_CELLS = 1 << 17;
+constexpr std::size_t kMaxPaddedTableCells = std::size_t{1} << 17;
 
 bool isUnescapedPipe(std::string_view data, std::size_t i) {
   return data[i] == '|' && !isBackslashEscaped(data, i);
@@ -102,7 +102,7 @@ void tableRow(parser& p, Buffer& out, std::string_view data,
       p.r->TableCell(row, cell, columns[col]);
     }
   }
-  for (; col < columns.size() && p.paddedCells < MAX_PADDED_TABLE_CELLS; ++col) {
+  for (; col < columns.size() && p.paddedCells < kMaxPaddedTableCells; ++col) {
     ++p.paddedCells;
     if (header) {
       p.r->TableHeaderCell(row, {}, columns[col]);

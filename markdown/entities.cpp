@@ -1,9 +1,11 @@
 // Character-reference decoding with the named-reference table of HTML.
-#include "markdown/entities.h"
+#include "entities.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "text/ascii.h"
 
 namespace markdown::detail {
 namespace {
@@ -13,7 +15,7 @@ struct NamedReference {
   std::string_view value;
 };
 
-#include "markdown/entities_table.inc"
+#include "entities_table.inc"
 
 // The longest name that may stand without ";" ("frac34", "middot", ...).
 constexpr std::size_t kLongestLegacyName = 6;
@@ -23,10 +25,6 @@ constexpr char32_t kWindows1252[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-bool isAsciiAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -62,14 +60,19 @@ std::size_t decodeNumeric(Buffer& out, std::string_view text) {
   } else if (value >= 0x80 && value <= 0x9F && kWindows1252[value - 0x80] != 0) {
     value = kWindows1252[value - 0x80];
   }
-  appendUtf8(out, value);
+  if (value == 0x1B) {
+    // A reference never writes ESC: the renderer's output keeps ESC for its own styles.
+    out += "^[";
+  } else {
+    appendUtf8(out, value);
+  }
   return i;
 }
 
 // "&name" at the start of `text`: the longest name of the table that the text begins with.
 std::size_t decodeNamed(Buffer& out, std::string_view text) {
   std::size_t end = 1;
-  while (end < text.size() && isAsciiAlnum(text[end])) ++end;
+  while (end < text.size() && text::isAsciiAlnum(text[end])) ++end;
   const std::size_t run = end - 1;
   if (run == 0) return 0;
   // A name with ";" can only match the whole run; names without it are the legacy ones.

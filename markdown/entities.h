@@ -11,7 +11,8 @@ namespace markdown::detail {
 /// Appends `text` to `out` with every character reference replaced by the characters it
 /// stands for: named references (longest match, legacy names without ";" included), decimal
 /// and hexadecimal references (windows-1252 for 0x80-0x9F, U+FFFD for 0, surrogates and values
-/// past U+10FFFF). Anything else, invalid UTF-8 included, is copied unchanged.
+/// past U+10FFFF; a reference to ESC becomes the caret form "^["). Anything else, invalid
+/// UTF-8 and raw ESC bytes included, is copied unchanged.
 void appendDecoded(Buffer& out, std::string_view text);
 
 /// Decodes the reference at the start of `text` (which begins with "&") into `out`; answers the

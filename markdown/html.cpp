@@ -28,8 +28,6 @@ RE2::Options byteOptions() {
   return o;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 void escapeSingleChar(Buffer& out, char c) {
   switch (c) {
     case '"':
@@ -90,13 +88,14 @@ std::size_t anchorMatch(std::string_view text) {
 bool isSafeLink(std::string_view link) {
   for (std::string_view path : validPaths) {
     if (link.starts_with(path)) {
-      if (link.size() == path.size() || isalnum(link[path.size()])) return true;
+      if (link.size() == path.size() || ascii::isalnum(link[path.size()])) return true;
     }
   }
   for (std::string_view prefix : validUris) {
-    if (link.size() <= prefix.size() || !isalnum(link[prefix.size()])) continue;
+    if (link.size() <= prefix.size() || !ascii::isalnum(link[prefix.size()])) continue;
     bool same = true;
-    for (std::size_t i = 0; i < prefix.size() && same; ++i) same = lower(link[i]) == prefix[i];
+    for (std::size_t i = 0; i < prefix.size() && same; ++i)
+      same = ascii::tolower(link[i]) == prefix[i];
     if (same) return true;
   }
   return false;
@@ -112,12 +111,12 @@ bool isRelativeLink(std::string_view link) {
 std::pair<bool, std::ptrdiff_t> findHtmlTagPos(std::string_view tag, std::string_view tagname) {
   if (!tag.empty() && tag[0] != '<') return {false, -1};
   std::size_t i = 1;
-  while (i < tag.size() && isspace(tag[i])) ++i;
+  while (i < tag.size() && ascii::isspace(tag[i])) ++i;
   if (i < tag.size() && tag[i] == '/') ++i;
-  while (i < tag.size() && isspace(tag[i])) ++i;
+  while (i < tag.size() && ascii::isspace(tag[i])) ++i;
   for (std::size_t j = 0; j < tagname.size() && i < tag.size(); ++j, ++i) {
     unsigned char b = static_cast<unsigned char>(tag[i]);
-    if (b >= 128 || lower(tag[i]) != lower(tagname[j])) return {false, -1};
+    if (b >= 128 || ascii::tolower(tag[i]) != ascii::tolower(tagname[j])) return {false, -1};
   }
   if (i >= tag.size()) return {false, -1};
   std::size_t close = skipUntilCharIgnoreQuotes(tag, i, '>');

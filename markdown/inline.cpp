@@ -125,9 +125,9 @@ std::size_t helperEmphasis(parser& p, Buffer& out, spanFrame& f, std::size_t bas
   std::size_t k = helperFindEmphChar(f, base, c);
   if (k == 0) return 0;
   if (k + 1 < text.size() && text[k + 1] == c) return 0;
-  if (isspace(text[k - 1])) return 0;
+  if (ascii::isspace(text[k - 1])) return 0;
   if ((p.flags & EXTENSION_NO_INTRA_EMPHASIS) != 0 && k + 1 < text.size() &&
-      !isspace(text[k + 1]) && !ispunct(text[k + 1])) {
+      !ascii::isspace(text[k + 1]) && !ascii::ispunct(text[k + 1])) {
     return 0;
   }
   Buffer work;
@@ -152,7 +152,7 @@ std::size_t helperDoubleEmphasis(parser& p, Buffer& out, spanFrame& f, std::size
     std::size_t r = helperFindEmphChar(f, pos, c);
     if (r == 0) break;
     std::size_t k = pos + r;
-    if (k + 1 < n && f.data[k + 1] == c && !isspace(f.data[k - 1])) {
+    if (k + 1 < n && f.data[k + 1] == c && !ascii::isspace(f.data[k - 1])) {
       closing = k;
       break;
     }
@@ -179,7 +179,7 @@ std::size_t helperTripleEmphasis(parser& p, Buffer& out, spanFrame& f, std::size
   std::string_view text = f.data.substr(base);
   std::size_t k = helperFindEmphChar(f, base, c);
   if (k == 0) return 0;
-  if (isspace(text[k - 1])) return 0;
+  if (ascii::isspace(text[k - 1])) return 0;
   if (k + 2 < text.size() && text[k + 1] == c && text[k + 2] == c) {
     Buffer work;
     p.inlineSpans(work, text.substr(0, k));
@@ -191,11 +191,26 @@ std::size_t helperTripleEmphasis(parser& p, Buffer& out, spanFrame& f, std::size
 
 }  // namespace
 
+void fillInlineCallbacks(parser& p) {
+  auto& cb = p.inlineCallback;
+  cb = {};
+  cb['\n'] = lineBreak;
+  cb['&'] = entity;
+  cb['*'] = emphasis;
+  if (p.flags & EXTENSION_AUTOLINK) cb[':'] = autoLink;
+  cb['<'] = leftAngle;
+  cb['['] = link;
+  cb['\\'] = escape;
+  cb['_'] = emphasis;
+  cb['`'] = codeSpan;
+  if (p.flags & EXTENSION_STRIKETHROUGH) cb['~'] = emphasis;
+}
+
 void parser::inlineSpans(Buffer& out, std::string_view data) {
   if (nesting >= maxNesting) return;
   nestingGuard guard(*this);
 
-  spanFrame frame(data);
+  spanFrame frame(data, tuning);
   spanFrame* outer = span;
   span = &frame;
 
@@ -226,18 +241,18 @@ static std::size_t emphasisIn(parser& p, Buffer& out, spanFrame& f, std::size_t 
   if (n <= 2) return 0;
 
   if (t[1] != c) {
-    if (c == '~' || isspace(t[1])) return 0;
+    if (c == '~' || ascii::isspace(t[1])) return 0;
     std::size_t r = helperEmphasis(p, out, f, offset + 1, c);
     return r == 0 ? 0 : r + 1;
   }
   if (n == 3) return 0;
   if (t[2] != c) {
-    if (isspace(t[2])) return 0;
+    if (ascii::isspace(t[2])) return 0;
     std::size_t r = helperDoubleEmphasis(p, out, f, offset + 2, c);
     return r == 0 ? 0 : r + 2;
   }
   if (n <= 4 || t[3] == c) return 0;
-  if (c == '~' || isspace(t[3])) return 0;
+  if (c == '~' || ascii::isspace(t[3])) return 0;
   std::size_t r = helperTripleEmphasis(p, out, f, offset + 3, c);
   return r == 0 ? 0 : r + 3;
 }
@@ -290,7 +305,7 @@ std::size_t lineBreak(parser& p, Buffer& out, std::string_view data, std::size_t
 
 std::size_t escape(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
   if (offset + 1 >= data.size()) return 2;
-  if (escapeChars.find(data[offset + 1]) == std::string_view::npos) return 0;
+  if (escapeChars.find(data[offset + 1]) == npos) return 0;
   p.r->NormalText(out, data.substr(offset + 1, 1));
   return 2;
 }
@@ -298,7 +313,7 @@ std::size_t escape(parser& p, Buffer& out, std::string_view data, std::size_t of
 std::size_t entity(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
   std::string_view t = data.substr(offset);
   std::size_t end = t.size() > 1 && t[1] == '#' ? 2 : 1;
-  while (end < t.size() && isalnum(t[end])) ++end;
+  while (end < t.size() && ascii::isalnum(t[end])) ++end;
   if (end >= t.size() || t[end] != ';') return 0;
   ++end;
   p.r->Entity(out, t.substr(0, end));

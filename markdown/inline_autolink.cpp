@@ -22,7 +22,7 @@ static std::size_t autoLinkIn(parser& p, Buffer& out, spanFrame& f, std::size_t 
 
   // The scheme letters that NormalText has already written.
   std::size_t rewind = 0;
-  while (rewind <= 6 && rewind < offset && isletter(data[offset - 1 - rewind])) ++rewind;
+  while (rewind <= 6 && rewind < offset && ascii::isletter(data[offset - 1 - rewind])) ++rewind;
   if (rewind > 6) return 0;
 
   const std::size_t start = offset - rewind;

@@ -13,8 +13,6 @@ namespace {
 
 enum linkType { linkNormal, linkImg, linkDeferredFootnote, linkInlineFootnote };
 
-bool isQuote(char c) { return c == '\'' || c == '"'; }
-
 /// Whether an id of `rawLength` source bytes can name a record at all. Ids are compared
 /// lower-cased, which shrinks a character to no less than a third of its bytes, and the
 /// link-text form may drop up to half of its bytes (line ends after spaces). Without an override
@@ -56,7 +54,7 @@ void unescapeText(Buffer& out, std::string_view src) {
   std::size_t i = 0;
   while (i < src.size()) {
     std::size_t run = src.find('\\', i);
-    if (run == std::string_view::npos) run = src.size();
+    if (run == npos) run = src.size();
     out.append(src, i, run - i);
     if (run + 1 < src.size()) out += src[run + 1];
     i = run + 2;
@@ -121,7 +119,7 @@ static std::size_t linkIn(parser& p, Buffer& out, spanFrame& f, std::size_t offs
       end -= offset;
       consumed = end + 1;
       std::size_t titleE = end - 1;
-      while (titleE > titleB && isspace(t[titleE])) --titleE;
+      while (titleE > titleB && ascii::isspace(t[titleE])) --titleE;
       if (isQuote(t[titleE])) {
         if (titleE > titleB) title = t.substr(titleB, titleE - titleB);
       } else {
@@ -129,7 +127,7 @@ static std::size_t linkIn(parser& p, Buffer& out, spanFrame& f, std::size_t offs
       }
     }
 
-    while (linkE > linkB && isspace(t[linkE - 1])) --linkE;
+    while (linkE > linkB && ascii::isspace(t[linkE - 1])) --linkE;
     if (linkB < n && t[linkB] == '<') ++linkB;
     if (linkE > 0 && t[linkE - 1] == '>') --linkE;
     if (linkE > linkB) dest = t.substr(linkB, linkE - linkB);
@@ -235,7 +233,7 @@ std::size_t isMailtoAutoLink(std::string_view s) {
   int ats = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
-    if (isalnum(c) || c == '-' || c == '.' || c == '_') continue;
+    if (ascii::isalnum(c) || c == '-' || c == '.' || c == '_') continue;
     if (c == '@') {
       ++ats;
     } else if (c == '>') {
@@ -253,10 +251,10 @@ std::size_t tagLength(spanFrame& f, std::size_t offset, std::int64_t& kind) {
   const std::size_t n = t.size();
   if (n < 3 || t[0] != '<') return 0;
   std::size_t i = t[1] == '/' ? 2 : 1;
-  if (!isalnum(t[i])) return 0;
+  if (!ascii::isalnum(t[i])) return 0;
   kind = LINK_TYPE_NOT_AUTOLINK;
 
-  while (i < n && (isalnum(t[i]) || t[i] == '.' || t[i] == '+' || t[i] == '-')) ++i;
+  while (i < n && (ascii::isalnum(t[i]) || t[i] == '.' || t[i] == '+' || t[i] == '-')) ++i;
 
   if (i < n && t[i] == '@') {
     if (std::size_t j = isMailtoAutoLink(t.substr(i)); j > 0) {

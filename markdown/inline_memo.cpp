@@ -8,27 +8,18 @@
 
 namespace markdown::detail {
 
-// A walk that finds its close within shortWalk bytes is answered directly, and a chain is
-// remembered once it passes longChain positions: ordinary text never pays for the tables.
-spanTuning tuning;
-
 namespace {
-
-constexpr bool isQuote(char c) { return c == '\'' || c == '"'; }
-constexpr bool isSpaceByte(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 constexpr bool stopsAt(spanFrame::kind k, char c) {
   switch (k) {
     case spanFrame::kNotSpaceOrNewline:
       return c != ' ' && c != '\n';
     case spanFrame::kNotIsspace:
-      return !isSpaceByte(c);
+      return !ascii::isspace(c);
     case spanFrame::kEndOfLink:
-      return isSpaceByte(c) || c == '<';
+      return ascii::isspace(c) || c == '<';
     case spanFrame::kUnescapedUrlStop:
-      return c == '>' || isQuote(c) || isSpaceByte(c);
+      return c == '>' || isQuote(c) || ascii::isspace(c);
     case spanFrame::kUnescapedQuote:
       return isQuote(c);
     case spanFrame::kUnescapedCloseParen:
@@ -259,7 +250,7 @@ std::size_t spanFrame::closeOf(pairing& table, std::size_t pos) {
 std::size_t spanFrame::closeBracket(std::size_t open) {
   if (data.size() >= kNone) return walkBracket(data, open, npos);
   if (!brackets_.built) {
-    std::size_t r = walkBracket(data, open, tuning.shortWalk);
+    std::size_t r = walkBracket(data, open, tuning_.shortWalk);
     if (r != kUnknown) return r;
     buildBrackets();
   }
@@ -269,7 +260,7 @@ std::size_t spanFrame::closeBracket(std::size_t open) {
 std::size_t spanFrame::closeParen(std::size_t open) {
   if (data.size() >= kNone) return walkParen(data, open, npos);
   if (!parens_.built) {
-    std::size_t r = walkParen(data, open, tuning.shortWalk);
+    std::size_t r = walkParen(data, open, tuning_.shortWalk);
     if (r != kUnknown) return r;
     buildParens();
   }
@@ -280,7 +271,6 @@ std::size_t spanFrame::commentEnd(std::size_t x) {
   cache& c = comment_;
   if (c.from != npos && c.from <= x && (c.at == npos || x <= c.at)) return c.at;
   std::size_t r = data.find("-->", x);
-  if (r == std::string_view::npos) r = npos;
   c = {x, r};
   return r;
 }
@@ -313,17 +303,13 @@ std::size_t spanFrame::anchorAt(std::size_t start) {
 
 bool spanFrame::closerHasOpener(std::size_t z, char closer) {
   const int t = closer == ')' ? 0 : closer == ']' ? 1 : 2;
-  const char opener = closer == ')' ? '(' : closer == ']' ? '[' : '{';
   if (z < closerPos_) {
-    // Out of order: walk back as the plain rule does.
-    std::ptrdiff_t count = 1;
-    for (std::size_t i = z; i > 0 && count != 0; --i) {
-      char b = data[i - 1];
-      if (b == '\n') break;
-      if (b == closer) ++count;
-      if (b == opener) --count;
-    }
-    return count == 0;
+    // A walk asks in increasing order; any other order starts again at z's line.
+    std::size_t lineStart = z;
+    while (lineStart > 0 && data[lineStart - 1] != '\n') --lineStart;
+    closerPos_ = lineStart;
+    balance_ = {};
+    closerLineEmpty_ = true;
   }
   static constexpr char opens[3] = {'(', '[', '{'};
   static constexpr char closes[3] = {')', ']', '}'};
@@ -382,7 +368,7 @@ void spanFrame::codeSpanFailed(std::size_t e) {
 void spanFrame::chainStep(int c, std::size_t x, std::size_t steps) {
   chainMemo& m = chains_[c];
   if (m.outcome.empty()) {
-    if (steps < tuning.longChain || data.size() >= kNone - 2) return;
+    if (steps < tuning_.longChain || data.size() >= kNone - 2) return;
     m.outcome.assign(data.size() + 1, 0);
   }
   m.passed.push_back(static_cast<std::uint32_t>(x));

@@ -15,16 +15,6 @@
 
 namespace markdown::detail {
 
-inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
-/// How long a walk or chain may get before the memo builds a table for it. Fixed in the
-/// library; tests lower them to run the tables on short texts, or raise them to run without.
-struct spanTuning {
-  std::size_t shortWalk = 256;
-  std::size_t longChain = 32;
-};
-extern spanTuning tuning;
-
 struct spanFrame {
   /// Kinds of forward search. The "Unescaped" kinds skip a byte that follows an odd run of
   /// backslashes, as a walk that steps over a backslash and the byte after it does.
@@ -47,7 +37,8 @@ struct spanFrame {
     kKinds
   };
 
-  explicit spanFrame(std::string_view d) : data(d) {}
+  /// The memo of span `d`; `t` says when it builds its tables (the parser's tuning).
+  explicit spanFrame(std::string_view d, spanTuning t = {}) : data(d), tuning_(t) {}
   spanFrame(const spanFrame&) = delete;
   spanFrame& operator=(const spanFrame&) = delete;
 
@@ -104,6 +95,8 @@ struct spanFrame {
   std::string_view data;
 
  private:
+  spanTuning tuning_;
+
   struct cache {
     std::size_t from = npos;  // query start of the remembered answer
     std::size_t at = 0;       // its answer
@@ -162,8 +155,8 @@ struct spanFrame {
 /// A handler's body made for the walk's own memo, called by the handler when run outside a
 /// span walk (directly, as tests do): it then gets a memo of its own for the one call.
 template <class Body>
-[[gnu::noinline]] std::size_t withOwnFrame(std::string_view data, Body& body) {
-  spanFrame local(data);
+[[gnu::noinline]] std::size_t withOwnFrame(const parser& p, std::string_view data, Body& body) {
+  spanFrame local(data, p.tuning);
   return body(local);
 }
 
@@ -174,7 +167,7 @@ std::size_t withFrame(parser& p, std::string_view data, Body&& body) {
       p.span->data.size() == data.size()) {
     return body(*p.span);
   }
-  return withOwnFrame(data, body);
+  return withOwnFrame(p, data, body);
 }
 
 }  // namespace markdown::detail

@@ -8,44 +8,34 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "block.h"
 #include "parser.h"
-#include "support/utf8.h"
+#include "text/utf8.h"
 
 namespace markdown {
 
 std::string MarkdownOptions(std::string_view input, Renderer* renderer, const Options& opts) {
-  if (renderer == nullptr) return {};
+  return ConvertMarkdown(input, renderer, opts).value_or(std::string());
+}
 
+namespace detail {
+
+std::string convert(std::string_view input, Renderer& renderer, const Options& opts) {
   detail::parser p;
-  p.r = renderer;
+  p.r = &renderer;
   p.flags = opts.Extensions;
   p.refOverride = opts.ReferenceOverride;
   p.nesting = 0;
   p.maxNesting = 16;
   p.insideLink = false;
 
-  auto& cb = p.inlineCallback;
-  cb['\n'] = detail::lineBreak;
-  cb['&'] = detail::entity;
-  cb['*'] = detail::emphasis;
-  if (p.flags & EXTENSION_AUTOLINK) cb[':'] = detail::autoLink;
-  cb['<'] = detail::leftAngle;
-  cb['['] = detail::link;
-  cb['\\'] = detail::escape;
-  cb['_'] = detail::emphasis;
-  cb['`'] = detail::codeSpan;
-  if (p.flags & EXTENSION_STRIKETHROUGH) cb['~'] = detail::emphasis;
+  detail::fillInlineCallbacks(p);
 
-  // The parsers report a broken internal invariant (never a property of the document) with
-  // std::logic_error. The conversion is then abandoned: an empty result, not a crash of the
-  // program that embeds the library.
-  try {
-    std::string text = detail::firstPass(p, input);
-    return detail::secondPass(p, text);
-  } catch (const std::logic_error&) {
-    return {};
-  }
+  std::string text = detail::firstPass(p, input);
+  return detail::secondPass(p, text);
 }
+
+}  // namespace detail
 
 }  // namespace markdown
 
@@ -56,7 +46,7 @@ namespace {
 // Length of the UTF-8 sequence at s[i] when it is a valid one; 1 for a byte that starts no
 // valid sequence.
 std::size_t runeLength(std::string_view s, std::size_t i) {
-  std::size_t n = lorix::utf8Length(s, i);
+  std::size_t n = text::utf8Length(s, i);
   return n == 0 ? 1 : n;
 }
 
@@ -78,7 +68,7 @@ void expandTabs(Buffer& out, std::string_view line, int tabSize) {
 
   std::size_t prefix = 0;
   while (prefix < n && line[prefix] == '\t') ++prefix;
-  if (line.find('\t', prefix) == std::string_view::npos) {
+  if (line.find('\t', prefix) == npos) {
     out.append(prefix * size, ' ');
     out.append(line.substr(prefix));
     return;
@@ -110,7 +100,8 @@ std::string firstPass(parser& p, std::string_view input) {
 
   std::string out;
   out.reserve(n + n / 16 + 1);
-  Buffer scratch;  // fencedCodeBlock renders nothing with rendering off
+  Buffer scratch;              // fencedCodeBlock renders nothing with rendering off
+  indexScope scope(p, input);  // the fence searches below run on suffixes of the input
   std::size_t lastFencedCodeBlockEnd = 0;
 
   std::size_t beg = 0;
@@ -187,8 +178,8 @@ std::string secondPass(parser& p, std::string_view input) {
   p.r->DocumentFooter(out);
 
   // Every entry into the block and span parsers is paired with its exit. Should that ever
-  // fail, the conversion is abandoned: its result is empty rather than half-nested output.
-  if (p.nesting != 0) return {};
+  // fail, the conversion is abandoned rather than returning half-nested output.
+  if (p.nesting != 0) throw std::logic_error("Nesting level did not end at zero");
   return out;
 }
 

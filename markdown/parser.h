@@ -1,25 +1,38 @@
 // The parser's state record and the internal operations its passes share.
 //
-// One conversion owns one `parser`. The passes live in their own files: markdown.cpp (driver),
-// references.cpp (reference definitions), block*.cpp (block grammar), inline*.cpp (span
-// grammar). Each step takes a view of the text from the current position and answers the
-// number of bytes it consumed, 0 meaning "not recognised here".
+// One conversion owns one `parser`, and everything it changes lives there, so conversions on
+// different threads share nothing but read-only tables. The passes live in their own files:
+// markdown.cpp (driver), references.cpp (reference definitions), block*.cpp (block grammar),
+// inline*.cpp (span grammar). Each step takes a view of the text from the current position and
+// answers the number of bytes it consumed, 0 meaning "not recognised here".
+//
+// Names: functions and types are lowerCamelCase, constants of our own kCamelCase. The grammar's
+// own steps, tables and constants keep the names the grammar is written with (blockTags,
+// escapeChars, validUris, TAB_SIZE_DEFAULT, linkNormal, ...), also where a name reads like a
+// yes/no question but the step answers a length or stores what it found (isEmpty,
+// isUnderlinedHeader, isReference, isFenceLine, isMailtoAutoLink): there 0 means no, and any
+// other value is the length recognised.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "ascii.h"
 #include "markdown/markdown.h"
 #include "markdown/renderer.h"
 
 namespace markdown::detail {
+
+inline constexpr std::size_t npos = std::string_view::npos;
+
+/// A quote that opens or closes a link title: ' or ".
+constexpr bool isQuote(char c) { return c == '\'' || c == '"'; }
 
 struct parser;
 struct spanFrame;
@@ -41,6 +54,14 @@ struct reference {
 
 inline constexpr int TAB_SIZE_DEFAULT = 4;
 inline constexpr int TAB_SIZE_EIGHT = 8;
+
+/// How long a walk or chain of the span memo may get before it builds a table for it
+/// (inline_memo.h). The defaults keep ordinary text off the tables; tests lower them to run the
+/// tables on short texts, or raise them to run without.
+struct spanTuning {
+  std::size_t shortWalk = 256;
+  std::size_t longChain = 32;
+};
 
 struct parser {
   Renderer* r = nullptr;
@@ -65,30 +86,21 @@ struct parser {
   spanFrame* span = nullptr;
   /// Length of the longest key in refs, found at the first lookup (-1: not yet known).
   std::ptrdiff_t refKeyMax = -1;
+  spanTuning tuning;
 
   // Per-conversion state of the block parser (block*.cpp) goes below this line.
-  /// Look-ahead index of the text the innermost `block` call parses (null outside `block`).
-  textIndex* blockText = nullptr;
-  /// Look-ahead index of the first pass's input, made by its first fence search.
-  std::shared_ptr<textIndex> rawText;
+  /// Look-ahead index of the text being parsed: the first pass's input, then the text of the
+  /// innermost `block` call (null outside both; see indexScope in block.h).
+  textIndex* index = nullptr;
   /// Empty table cells added for short rows so far (bounded, see block_table.cpp).
   std::size_t paddedCells = 0;
 };
 
-// ---- Character classes (ASCII only, single bytes) ----
-
-inline bool isspace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-inline bool ispunct(char c) {
-  return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
-         (c >= 123 && c <= 126);
-}
-inline bool isletter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool isdigit(char c) { return c >= '0' && c <= '9'; }
-inline bool isalnum(char c) { return isletter(c) || isdigit(c); }
-
 // ---- Document driver (markdown.cpp) ----
+
+/// One conversion, as MarkdownOptions describes it. A broken internal invariant throws
+/// std::logic_error; ConvertMarkdown (convert.cpp) reports it.
+std::string convert(std::string_view input, Renderer& renderer, const Options& opts);
 
 std::string firstPass(parser& p, std::string_view input);
 std::string secondPass(parser& p, std::string_view input);
@@ -111,6 +123,9 @@ void block(parser& p, Buffer& out, std::string_view data);
 std::size_t fencedCodeBlock(parser& p, Buffer& out, std::string_view data, bool doRender);
 
 // ---- Span grammar (inline*.cpp) ----
+
+/// Fills p.inlineCallback, the trigger table of the span walk, for p.flags.
+void fillInlineCallbacks(parser& p);
 
 std::size_t emphasis(parser& p, Buffer& out, std::string_view data, std::size_t offset);
 std::size_t codeSpan(parser& p, Buffer& out, std::string_view data, std::size_t offset);

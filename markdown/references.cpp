@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "parser.h"
+#include "text/caret.h"
 
 namespace markdown::detail {
 
@@ -29,7 +30,7 @@ std::string refKey(std::string_view id) {
   while (i < id.size()) {
     unsigned char c = static_cast<unsigned char>(id[i]);
     if (c < 0x80) {
-      key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : id[i]);
+      key.push_back(ascii::tolower(id[i]));
       ++i;
       continue;
     }
@@ -233,7 +234,8 @@ reference* getRef(parser& p, std::string_view id) {
       reference& ref = p.madeRefs.emplace_back();
       ref.link = std::move(found->Link);
       ref.title = std::move(found->Title);
-      ref.text = std::move(found->Text);
+      // Shown unrendered as a link's text: its ESC bytes are shown as "^[" like the document's.
+      text::appendEscShown(ref.text, found->Text);
       return &ref;
     }
   }
@@ -248,7 +250,7 @@ std::string slugify(std::string_view in) {
   out.reserve(in.size());
   bool sym = false;
   for (char c : in) {
-    if (isalnum(c)) {
+    if (ascii::isalnum(c)) {
       out.push_back(c);
       sym = false;
     } else if (!sym) {

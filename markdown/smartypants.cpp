@@ -2,24 +2,22 @@
 // character references in the text written by NormalText.
 #include <string_view>
 
+#include "ansi_internal.h"
+#include "entities.h"
 #include "markdown/ansi.h"
-#include "markdown/ansi_internal.h"
-#include "markdown/entities.h"
+#include "text/ascii.h"
+#include "text/caret.h"
 
 namespace markdown {
 namespace detail {
 namespace {
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-bool isPunct(char c) {
-  return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
-         (c >= 123 && c <= 126);
-}
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char toLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool wordBoundary(char c) { return c == 0 || isSpace(c) || isPunct(c); }
+using text::asciiLower;
+using text::isAsciiDigit;
+using text::isAsciiPunct;
+using text::isAsciiSpace;
+
+bool wordBoundary(char c) { return c == 0 || isAsciiSpace(c) || isAsciiPunct(c); }
 
 // text[i], or 0 past the end.
 char at(std::string_view text, std::size_t i) { return i < text.size() ? text[i] : '\0'; }
@@ -30,8 +28,8 @@ bool smartQuoteHelper(Buffer& out, char previousChar, char nextChar, char quote,
   enum Class { kNone, kSpace, kPunct, kOther };
   auto classify = [](char c) {
     if (c == 0) return kNone;
-    if (isSpace(c)) return kSpace;
-    if (isPunct(c)) return kPunct;
+    if (isAsciiSpace(c)) return kSpace;
+    if (isAsciiPunct(c)) return kPunct;
     return kOther;
   };
   // 'o' opens, 'c' closes, 't' toggles; rows by the previous byte, columns by the next.
@@ -93,7 +91,7 @@ std::size_t smartAmpAngledQuote(Buffer& out, smartypantsData& data, char previou
 std::size_t smartSingleQuote(Buffer& out, smartypantsData& data, char previousChar,
                              std::string_view text) {
   if (text.size() >= 2) {
-    const char t1 = toLower(text[1]);
+    const char t1 = asciiLower(text[1]);
     if (t1 == '\'') {
       smartQuoteHelper(out, previousChar, at(text, 2), 'd', data.inDoubleQuote);
       return 1;
@@ -104,7 +102,7 @@ std::size_t smartSingleQuote(Buffer& out, smartypantsData& data, char previousCh
       return 0;
     }
     if (text.size() >= 3) {
-      const char t2 = toLower(text[2]);
+      const char t2 = asciiLower(text[2]);
       if (((t1 == 'r' && t2 == 'e') || (t1 == 'l' && t2 == 'l') || (t1 == 'v' && t2 == 'e')) &&
           (text.size() == 3 || wordBoundary(text[3]))) {
         out += "&rsquo;";
@@ -118,8 +116,8 @@ std::size_t smartSingleQuote(Buffer& out, smartypantsData& data, char previousCh
 
 std::size_t smartParens(Buffer& out, smartypantsData&, char, std::string_view text) {
   if (text.size() >= 3) {
-    const char t1 = toLower(text[1]);
-    const char t2 = toLower(text[2]);
+    const char t1 = asciiLower(text[1]);
+    const char t2 = asciiLower(text[2]);
     if (t1 == 'c' && t2 == ')') {
       out += "&copy;";
       return 2;
@@ -196,7 +194,7 @@ bool fractionEnd(std::string_view text, std::size_t i) {
 bool hasSuffix(std::string_view text, std::size_t i, std::string_view suffix) {
   if (text.size() < i + suffix.size()) return false;
   for (std::size_t k = 0; k < suffix.size(); ++k) {
-    if (toLower(text[i + k]) != suffix[k]) return false;
+    if (asciiLower(text[i + k]) != suffix[k]) return false;
   }
   return true;
 }
@@ -224,7 +222,7 @@ std::size_t smartNumberGeneric(Buffer& out, smartypantsData&, char previousChar,
                                std::string_view text) {
   if (wordBoundary(previousChar) && previousChar != '/' && text.size() >= 3) {
     std::size_t numEnd = 0;
-    while (numEnd < text.size() && isDigit(text[numEnd])) ++numEnd;
+    while (numEnd < text.size() && isAsciiDigit(text[numEnd])) ++numEnd;
     std::size_t denStart = 0;
     if (text.size() > numEnd + 3 && text.substr(numEnd, 3) == "\xE2\x81\x84") {
       denStart = numEnd + 3;
@@ -233,7 +231,7 @@ std::size_t smartNumberGeneric(Buffer& out, smartypantsData&, char previousChar,
     }
     if (denStart != 0) {
       std::size_t denEnd = denStart;
-      while (denEnd < text.size() && isDigit(text[denEnd])) ++denEnd;
+      while (denEnd < text.size() && isAsciiDigit(text[denEnd])) ++denEnd;
       if (denEnd != denStart && fractionEnd(text, denEnd)) {
         out += "<sup>";
         out += text.substr(0, numEnd);
@@ -251,16 +249,16 @@ std::size_t smartNumberGeneric(Buffer& out, smartypantsData&, char previousChar,
 std::size_t smartLeftAngle(Buffer& out, smartypantsData&, char, std::string_view text) {
   std::size_t close = text.find('>');
   if (close == std::string_view::npos) {
-    out += text;
+    text::appendEscShown(out, text);
     return text.size();
   }
-  out += text.substr(0, close + 1);
+  text::appendEscShown(out, text.substr(0, close + 1));
   return close;
 }
 
 }  // namespace
 
-std::shared_ptr<const smartypantsRenderer> smartypants(std::int64_t flags) {
+std::shared_ptr<const smartypantsRenderer> makeSmartypantsTable(std::int64_t flags) {
   auto r = std::make_shared<smartypantsRenderer>();
   auto& t = r->callbacks;
   const bool angled = flags & ANSI_SMARTYPANTS_ANGLED_QUOTES;
@@ -292,11 +290,11 @@ void Ansi::Smartypants(Buffer& out, std::string_view text) const {
   for (std::size_t i = 0; i < text.size(); ++i) {
     detail::smartCallback cb = table[static_cast<unsigned char>(text[i])];
     if (cb == nullptr) continue;
-    if (i > mark) detail::appendDecoded(out, text.substr(mark, i - mark));
+    if (i > mark) detail::appendSourceDecoded(out, text.substr(mark, i - mark));
     i += cb(out, data, i > 0 ? text[i - 1] : '\0', text.substr(i));
     mark = i + 1;
   }
-  if (mark < text.size()) detail::appendDecoded(out, text.substr(mark));
+  if (mark < text.size()) detail::appendSourceDecoded(out, text.substr(mark));
 }
 
 }  // namespace markdown

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages lorix needs to build, test, fuzz and benchmark.
 # Installs only what is missing, so a second run costs a dpkg query and nothing else.
+# With --bench it also installs the large benchmark-only peers and tools (the Go toolchain
+# for bench/readme_vs_go.sh, valgrind for bench/md_vs_md4c.sh's instruction counts).
 set -euo pipefail
 
 packages=(
@@ -11,11 +13,16 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libmd4c-dev libmd4c-html0-dev
   openssl python3 npm hyperfine
+  lowdown time
   # fuzzing (clang 14 cannot compile std::expected against libstdc++ 12)
   clang-19 libclang-rt-19-dev
   # formatting
   clang-format
 )
+
+if [[ ${1:-} == --bench ]]; then
+  packages+=(golang-go valgrind)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

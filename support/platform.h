@@ -25,10 +25,6 @@ void setUpStandardStreams();
 void writeStdout(std::string_view s);
 void writeStderr(std::string_view s);
 
-/// Columns of the terminal on standard output (on Windows the width of the console's visible
-/// window); nullopt when standard output is no terminal or reports no width.
-std::optional<std::size_t> terminalColumns();
-
 /// The command-line arguments as UTF-8, the program name first. On Windows they are read
 /// from the UTF-16 command line, and one that is not valid UTF-16 is an error naming it.
 [[nodiscard]] Result<std::vector<std::string>> arguments(int argc, char** argv);
@@ -61,8 +57,13 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 
-  /// The file's size in bytes.
-  [[nodiscard]] Result<std::uint64_t> size() const;
+  enum class Kind { regular, directory, other };
+  struct Stat {
+    Kind kind = Kind::regular;
+    std::uint64_t size = 0;
+  };
+  /// What the open file is, and its size in bytes.
+  [[nodiscard]] Result<Stat> stat() const;
   /// Reads up to `n` bytes into `buf`; 0 at the end of the file.
   [[nodiscard]] Result<std::size_t> read(char* buf, std::size_t n);
 

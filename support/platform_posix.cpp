@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,13 +8,13 @@
 #include <cstring>
 #include <utility>
 
-#include "support/caret.h"
 #include "support/platform.h"
+#include "text/caret.h"
 
 namespace lorix::platform {
 namespace {
 
-Error systemError(int err) { return Error(caret(std::strerror(err))); }
+Error systemError(int err) { return Error(text::caret(std::strerror(err))); }
 
 void writeAll(std::FILE* f, std::string_view s) {
   std::fwrite(s.data(), 1, s.size(), f);
@@ -28,13 +27,6 @@ void setUpStandardStreams() {}
 
 void writeStdout(std::string_view s) { writeAll(stdout, s); }
 void writeStderr(std::string_view s) { writeAll(stderr, s); }
-
-std::optional<std::size_t> terminalColumns() {
-  // A terminal that reports no columns (some pseudo-terminals) counts as no terminal.
-  winsize ws{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
-  return std::nullopt;
-}
 
 Result<std::vector<std::string>> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
@@ -78,11 +70,15 @@ InputFile::~InputFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-Result<std::uint64_t> InputFile::size() const {
+Result<InputFile::Stat> InputFile::stat() const {
   struct stat st {};
   if (::fstat(static_cast<int>(handle_), &st) != 0) return std::unexpected(systemError(errno));
-  if (st.st_size < 0) return fail("negative file size");
-  return static_cast<std::uint64_t>(st.st_size);
+  Stat out;
+  out.kind = S_ISREG(st.st_mode)   ? Kind::regular
+             : S_ISDIR(st.st_mode) ? Kind::directory
+                                   : Kind::other;
+  out.size = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+  return out;
 }
 
 Result<std::size_t> InputFile::read(char* buf, std::size_t n) {

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "support/caret.h"
 #include "support/platform.h"
 #include "support/utf16.h"
 #include "support/win32.h"
+#include "text/caret.h"
 
 namespace lorix {
 namespace win32 {
@@ -32,7 +32,7 @@ std::string errorText(unsigned long code) {
     text.pop_back();
   }
   if (text.empty()) text = "Windows error " + std::to_string(code);
-  return caret(text);
+  return text::caret(text);
 }
 
 Error lastError() { return Error(errorText(::GetLastError())); }
@@ -106,16 +106,6 @@ void writeStdout(std::string_view s) {
 }
 
 void writeStderr(std::string_view s) { writeAll(stderr, s); }
-
-std::optional<std::size_t> terminalColumns() {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) {
-    return std::nullopt;
-  }
-  int width = info.srWindow.Right - info.srWindow.Left + 1;
-  if (width <= 0) return std::nullopt;
-  return static_cast<std::size_t>(width);
-}
 
 Result<std::vector<std::string>> arguments(int, char**) {
   int n = 0;
@@ -221,13 +211,15 @@ InputFile::~InputFile() {
   if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-Result<std::uint64_t> InputFile::size() const {
+Result<InputFile::Stat> InputFile::stat() const {
+  // open admits only files on disk; a directory does not open at all.
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size)) {
     return std::unexpected(win32::lastError());
   }
-  if (size.QuadPart < 0) return fail("negative file size");
-  return static_cast<std::uint64_t>(size.QuadPart);
+  Stat out;
+  out.size = size.QuadPart < 0 ? 0 : static_cast<std::uint64_t>(size.QuadPart);
+  return out;
 }
 
 Result<std::size_t> InputFile::read(char* buf, std::size_t n) {

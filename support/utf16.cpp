@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "support/utf8.h"
+#include "text/utf8.h"
 
 namespace lorix {
 namespace {
@@ -57,7 +57,7 @@ Result<std::u16string> utf8ToUtf16(std::string_view s) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     char32_t cp = 0;
-    std::size_t n = decodeUtf8(s, i, cp);
+    std::size_t n = text::decodeUtf8(s, i, cp);
     if (n == 0) return fail("invalid UTF-8 at byte " + std::to_string(i));
     if (cp < 0x10000) {
       out += static_cast<char16_t>(cp);

@@ -2,6 +2,11 @@
 // library, byte for byte what the library returns. A small example of the library's API.
 //
 //   md2ansi [--ext N] [--width W] [--flags F] [FILE...]
+//
+// With NO_COLOR set to a non-empty value, the renderer flag ANSI_NO_COLOR is added: the same
+// text and layout without any style sequence.
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -17,10 +22,12 @@
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
 #include "support/platform.h"
+#include "text/caret.h"
+#include "text/terminal.h"
 
 namespace {
 
-constexpr std::int64_t kDefaultExtensions = 95;  // what lorix itself uses
+constexpr std::int64_t kDefaultExtensions = markdown::EXTENSION_SET_LORIX;
 constexpr std::uint64_t kDefaultWidth = 80;
 
 constexpr const char* kUsage =
@@ -28,7 +35,7 @@ constexpr const char* kUsage =
     "Renders each Markdown FILE (or standard input) as terminal text.\n"
     "  --ext N     extension bits (default 95)\n"
     "  --width W   line width (default: the terminal's, else 80)\n"
-    "  --flags F   renderer flags (default 0)\n"
+    "  --flags F   renderer flags (default 0; NO_COLOR adds 0x400, no style sequences)\n"
     "Numbers are decimal, or hexadecimal with a 0x prefix.\n";
 
 template <class T>
@@ -44,11 +51,15 @@ std::optional<T> parseNumber(std::string_view s) {
   return value;
 }
 
-std::uint64_t terminalWidth() { return lorix::platform::terminalColumns().value_or(kDefaultWidth); }
-
+// Options and file names come from outside: shown in caret notation, they cannot drive the
+// terminal that shows the message.
 int usageError(const std::string& message) {
   std::cerr << "md2ansi: " << message << "\n" << kUsage;
   return 2;
+}
+
+void fileError(const std::string& name, std::string_view why) {
+  std::cerr << "md2ansi: " << text::caret(name) << ": " << why << "\n";
 }
 
 // The whole file ("-": standard input); nullopt with errno set when it cannot be read.
@@ -104,7 +115,7 @@ int main(int argc, char** argv) {
       hasValue = true;
     }
     if (name != "--ext" && name != "--width" && name != "--flags") {
-      return usageError("unknown option " + std::string(name));
+      return usageError("unknown option " + text::caret(name));
     }
     if (!hasValue) {
       if (i + 1 >= argc) return usageError("option " + std::string(name) + " needs a value");
@@ -112,29 +123,35 @@ int main(int argc, char** argv) {
     }
     if (name == "--width") {
       auto w = parseNumber<std::uint64_t>(value);
-      if (!w) return usageError("bad width " + std::string(value));
+      if (!w) return usageError("bad width " + text::caret(value));
       width = *w;
     } else {
       auto v = parseNumber<std::int64_t>(value);
-      if (!v) return usageError("bad value for " + std::string(name) + ": " + std::string(value));
+      if (!v) return usageError("bad value for " + std::string(name) + ": " + text::caret(value));
       (name == "--ext" ? opts.Extensions : flags) = *v;
     }
   }
   if (files.empty()) files.emplace_back("-");
+  if (text::noColorRequested()) flags |= markdown::ANSI_NO_COLOR;
 
   // One renderer serves one conversion at a time; make a fresh one per document.
   int status = 0;
   for (const std::string& name : files) {
     std::optional<std::string> input = readAll(name);
     if (!input) {
-      std::cerr << "md2ansi: " << name << ": " << std::strerror(errno) << "\n";
+      fileError(name, std::strerror(errno));
       status = 1;
       continue;
     }
-    std::unique_ptr<markdown::Renderer> renderer =
-        markdown::AnsiRenderer(width ? *width : terminalWidth(), flags);
-    std::string out = markdown::MarkdownOptions(*input, renderer.get(), opts);
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    std::unique_ptr<markdown::Renderer> renderer = markdown::AnsiRenderer(
+        width ? *width : text::terminalWidth(STDOUT_FILENO, kDefaultWidth), flags);
+    auto out = markdown::ConvertMarkdown(*input, renderer.get(), opts);
+    if (!out) {
+      fileError(name, markdown::ConversionErrorText(out.error()));
+      status = 1;
+      continue;
+    }
+    std::cout.write(out->data(), static_cast<std::streamsize>(out->size()));
   }
   std::cout.flush();
   if (!std::cout) {

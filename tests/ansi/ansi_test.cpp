@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "markdown/markdown.h"
+#include "tests/ansi/styles.h"
 #include "tests/ansi/visible.h"
 
 namespace markdown {
@@ -18,23 +21,63 @@ Ansi renderer(std::uint64_t width = 80, std::int64_t flags = 0, AnsiRendererPara
   return Ansi(width, flags, std::move(p));
 }
 
+// What construction decides shows in the output: the width in a rule, the flags in what an
+// operation leaves out, the return-link default in the stored parameters.
 TEST(AnsiTest, Construction) {
-  auto r = AnsiRenderer(80, ANSI_SKIP_HTML);
+  auto r = AnsiRenderer(4, ANSI_SKIP_HTML);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->GetFlags(), ANSI_SKIP_HTML);
-  auto& a = static_cast<Ansi&>(*r);
-  EXPECT_EQ(a.width, 80u);
-  EXPECT_EQ(a.parameters.FootnoteReturnLinkContents, "<sup>[return]</sup>");
-  EXPECT_TRUE(a.closeTag.empty());
-  EXPECT_TRUE(a.toc->empty());
-  EXPECT_TRUE(a.headerIDs.empty());
+  Buffer out;
+  r->HRule(out);
+  r->RawHtmlTag(out, "<b>");
+  EXPECT_EQ(out, "\xE2\x8E\xAF\xE2\x8E\xAF\xE2\x8E\xAF\xE2\x8E\xAF");
+  EXPECT_EQ(static_cast<Ansi&>(*r).parameters.FootnoteReturnLinkContents, "<sup>[return]</sup>");
 
   AnsiRendererParameters p;
   p.FootnoteReturnLinkContents = "back";
+  p.AbsolutePrefix = "https://h.example";
   auto r2 = AnsiRendererWithParameters(-1, 0, p);
-  auto& b = static_cast<Ansi&>(*r2);
-  EXPECT_EQ(b.parameters.FootnoteReturnLinkContents, "back");
-  EXPECT_EQ(b.width, UINT64_MAX);
+  EXPECT_EQ(static_cast<Ansi&>(*r2).parameters.FootnoteReturnLinkContents, "back");
+  Buffer link;
+  r2->AutoLink(link, "/doc", LINK_TYPE_NORMAL);
+  r2->RawHtmlTag(link, "<b>");
+  EXPECT_EQ(link, "https://h.example/doc<b>");
+}
+
+// The renderer's style table names exactly the eight sequences, each written as AnsiColor
+// writes it, one row per element in order.
+TEST(AnsiTest, StyleTable) {
+  std::set<std::string_view> table;
+  for (std::size_t i = 0; i < ANSI_STYLES.size(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(ANSI_STYLES[i].style), i);
+    table.insert(ANSI_STYLES[i].sequence);
+  }
+  EXPECT_EQ(table, std::set<std::string_view>(testing::kStyleSequences.begin(),
+                                              testing::kStyleSequences.end()));
+  Buffer written;
+  AnsiColor(written, '9', "30");
+  EXPECT_EQ(written, AnsiStyleSequenceOf(AnsiStyle::StrikeThrough));
+  EXPECT_EQ(AnsiStyleSequenceOf(AnsiStyle::Reset), "\x1b[0;0m");
+}
+
+// Without colour the document keeps its text and its line breaks: wrapping still counts the
+// sequences, which are left out only at the end.
+TEST(AnsiTest, NoColor) {
+  const std::string md =
+      "# Head *em*\n\n- a **bold** item that wraps ~~here~~ at [link](x) width\n\n"
+      "> *quoted* text\n\nTerm\n: def\n\nx[^1] ***t***\n\n[^1]: note\n\n% title\n";
+  for (std::uint64_t width : {std::uint64_t{12}, std::uint64_t{80}}) {
+    auto colour = AnsiRenderer(static_cast<std::int64_t>(width), 0);
+    auto plain = AnsiRenderer(static_cast<std::int64_t>(width), ANSI_NO_COLOR);
+    Options opts{EXTENSION_SET_LORIX | EXTENSION_FOOTNOTES | EXTENSION_DEFINITION_LISTS |
+                     EXTENSION_TITLEBLOCK,
+                 {}};
+    std::string withColour = MarkdownOptions(md, colour.get(), opts);
+    std::string without = MarkdownOptions(md, plain.get(), opts);
+    EXPECT_NE(withColour, testing::withoutStyles(withColour));
+    EXPECT_EQ(without, testing::withoutStyles(withColour));
+    EXPECT_EQ(without.find('\x1b'), std::string::npos);
+  }
 }
 
 TEST(AnsiTest, AnsiColorAndDoubleSpaceRule) {

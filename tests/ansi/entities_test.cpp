@@ -1,5 +1,5 @@
 // Character-reference decoding as HTML decodes it in text.
-#include "markdown/entities.h"
+#include "entities.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,9 @@ TEST(EntitiesTest, Decoding) {
       {"&#128;", "\xE2\x82\xAC"},
       {"&#x92;", "\xE2\x80\x99"},
       {"&#x9d;", "\xC2\x9D"},
-      {"&#27;", "\x1b"},
+      // ESC is the renderer's own: a reference to it shows the caret form instead.
+      {"&#27;", "^["},
+      {"&#X1B;", "^["},
       {"&#13;", "\r"},
       {"&amp;lt;", "&lt;"},
       {"\xFF&lt;\xC3", "\xFF<\xC3"},

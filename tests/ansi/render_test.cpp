@@ -13,7 +13,7 @@ namespace {
 
 using testing::visible;
 
-constexpr std::int64_t kTool = 95;  // the extensions the tool uses
+constexpr std::int64_t kTool = EXTENSION_SET_LORIX;  // the extensions the tool uses
 
 struct Case {
   const char* name;

@@ -2,28 +2,29 @@
 // filter that keeps only TAB, LF and the renderer's own colour sequences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
+#include "tests/ansi/styles.h"
 #include "tests/ansi/visible.h"
 
 namespace markdown {
 namespace {
 
+using testing::kStyleSequences;
 using testing::visible;
 
 // The first control character that is not TAB, LF or the start of an own sequence, as an
 // offset; npos when the output is safe. Written apart from the renderer on purpose.
 std::size_t firstUnsafe(std::string_view s) {
-  static const std::string_view kOwn[] = {"[0;0m",  "[1;33m", "[0;33m", "[0;35m",
-                                          "[1;35m", "[1;31m", "[9;30m", "[0;34m"};
   for (std::size_t i = 0; i < s.size(); ++i) {
     auto c = static_cast<unsigned char>(s[i]);
     if (c == 0x1b) {
       bool own = false;
-      for (auto seq : kOwn) own = own || s.substr(i + 1).starts_with(seq);
+      for (auto seq : kStyleSequences) own = own || s.substr(i).starts_with(seq);
       if (!own) return i;
     } else if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) {
       return i;
@@ -182,7 +183,73 @@ TEST(TerminalSafetyTest, HostileDocumentsExactOutput) {
   auto r = AnsiRenderer(80, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(visible(c.md));
-    EXPECT_EQ(visible(MarkdownOptions(c.md, r.get(), Options{95, {}})), visible(c.want));
+    EXPECT_EQ(visible(MarkdownOptions(c.md, r.get(), Options{EXTENSION_SET_LORIX, {}})),
+              visible(c.want));
+  }
+}
+
+std::size_t countEsc(std::string_view s) {
+  return static_cast<std::size_t>(std::ranges::count(s, '\x1b'));
+}
+
+// A document cannot write the renderer's style sequences, however it spells the ESC: every ESC
+// in the output is one the renderer wrote for the document's structure, so replacing the
+// payload with plain text leaves the number of ESC bytes unchanged, and the payload is shown
+// with its ESC in caret notation.
+TEST(TerminalSafetyTest, DocumentCannotSpellOwnSequences) {
+  const std::string spellings[] = {"\x1b", "&#27;", "&#x1b;", "&#X1B;", "&amp;#27;"};
+  const std::string templates[] = {
+      "# P\n",
+      "P\n",
+      "- P\n- b\n",
+      "> P\n",
+      "| h |\n|---|\n| P |\n",
+      "a `P` b\n",
+      "```\nP\n```\n",
+      "    P\n",
+      "[P](http://h.example/)\n",
+      "a *P* b\n",
+      "a **P** b\n",
+      "a ***P*** b\n",
+      "a ~~P~~ b\n",
+      "> - *P*\n",
+      "Term\n: P\n",
+      "% P\n\nx\n",
+      "a[^n]\n\n[^n]: P\n",
+  };
+  auto fill = [](std::string_view t, std::string_view payload) {
+    std::string md;
+    for (char c : t) {
+      if (c == 'P') {
+        md += payload;
+      } else {
+        md += c;
+      }
+    }
+    return md;
+  };
+  for (std::int64_t flags : {std::int64_t{0}, ANSI_USE_SMARTYPANTS | ANSI_SMARTYPANTS_DASHES}) {
+    auto r = AnsiRenderer(80, flags);
+    for (const auto& t : templates) {
+      const std::size_t benign =
+          countEsc(MarkdownOptions(fill(t, "x[1;33mx"), r.get(), Options{0xFFFF, {}}));
+      for (const auto& esc : spellings) {
+        for (std::string_view seq : kStyleSequences) {
+          std::string payload = esc + std::string(seq.substr(1)) + "x";
+          std::string md = fill(t, payload);
+          std::string out = MarkdownOptions(md, r.get(), Options{0xFFFF, {}});
+          SCOPED_TRACE("input: " + visible(md) + "\noutput: " + visible(out));
+          EXPECT_EQ(countEsc(out), benign);
+          // Shown as text wherever the document's ESC is decoded (a title block is written
+          // undecoded, "&amp;#27;" is decoded to ESC only where text is decoded twice, and in a
+          // link's text the sequence's "[" opens the link).
+          if (!t.starts_with('%') && esc != "&amp;#27;") {
+            std::string shown = t.starts_with('[') ? "^[" : "^[" + std::string(seq.substr(1));
+            EXPECT_NE(out.find(shown), std::string::npos);
+          }
+        }
+      }
+    }
   }
 }
 

@@ -127,6 +127,24 @@ TEST(GetExecPathTest, SearchOrder) {
        "foo",
        "foo"},
       {"empty name", {{"PATH", "/bin"}, {"GOPATH", "/g"}}, {}, "", ""},
+      // Unset names no directory at all, so GOPATH comes before the working directory.
+      {"unset PATH: GOPATH before the working directory",
+       {{"GOPATH", "/work/g"}},
+       {{"foo", FileKind::executable},
+        {"/work/foo", FileKind::executable},
+        {"/work/g/foo", FileKind::executable}},
+       "foo",
+       "/work/g/foo"},
+      {"unset PATH: the working directory last",
+       {{"GOPATH", "/g"}},
+       {{"foo", FileKind::executable}, {"/work/foo", FileKind::executable}},
+       "foo",
+       "/work/foo"},
+      {"empty PATH is the working directory",
+       {{"PATH", ""}, {"GOPATH", "/work/g"}},
+       {{"foo", FileKind::executable}, {"/work/g/foo", FileKind::executable}},
+       "foo",
+       "foo"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

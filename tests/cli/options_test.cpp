@@ -87,6 +87,40 @@ TEST(OptionsTest, ParsesArgumentVectors) {
   }
 }
 
+TEST(OptionsTest, GoQuote) {
+  // What Go's strconv.Quote gives for the same bytes.
+  struct Case {
+    std::string in, want;
+  };
+  const Case cases[] = {
+      {"", R"("")"},
+      {"plain text, 1 2 3!", R"("plain text, 1 2 3!")"},
+      {"\"\\", R"("\"\\")"},
+      {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
+      {std::string("\0\x01\x1b\x7f", 4), R"("\x00\x01\x1b\x7f")"},
+      {"caf\u00e9 \u00fc\u00df \u65e5\u672c \u2603 \u20ac",
+       "\"caf\u00e9 \u00fc\u00df \u65e5\u672c \u2603 \u20ac\""},
+      {"e\u0301", "\"e\u0301\""},                              // a combining mark prints
+      {"\U0001F600 \U0001D11E", "\"\U0001F600 \U0001D11E\""},  // symbols beyond the BMP print
+      {"a\u00a0b", R"("a\u00a0b")"},                           // no-break space
+      {"\u200b\u00ad\u2028\u3000", R"("\u200b\u00ad\u2028\u3000")"},
+      {"\u0085\u009b", R"("\u0085\u009b")"},  // C1 controls
+      {"\ufeff\ue000", R"("\ufeff\ue000")"},  // format, private use
+      {"\U000e0001\U000f0000", R"("\U000e0001\U000f0000")"},
+      {"\xff\xc3(", R"("\xff\xc3(")"},        // not UTF-8: byte by byte
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},  // a surrogate is no UTF-8
+      {"\xc0\xaf", R"("\xc0\xaf")"},          // nor an overlong form
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(goQuote(c.in), c.want);
+  }
+  ParsedArgs got = parseArgs("lorix", std::vector<std::string>{"-v=\u00a0"});
+  EXPECT_TRUE(
+      got.diagnostics.starts_with("invalid boolean value \"\\u00a0\" for -v: parse error\n"))
+      << got.diagnostics;
+}
+
 TEST(OptionsTest, UsageTextIsExact) {
   EXPECT_EQ(usageText.size(), 171u);
   EXPECT_TRUE(usageText.starts_with("Usage:\n\nlorix <name of Go binary>\n\n"));

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "cli/config.h"
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
 #include "tests/e2e/process.h"
+#include "tests/testing/testing.h"
 
 namespace lorix {
 namespace {
@@ -33,14 +33,9 @@ std::string moduleInfo() {
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lorix-cli-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "gopath");
     fs::create_directories(dir_ / "bin");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // An environment with nothing on the search path, an empty GOPATH and every HTTPS request
   // sent to a closed local port, so no test can reach the internet.
@@ -62,7 +57,8 @@ class CliTest : public ::testing::Test {
     return runProcess(kBin, args, isolated());
   }
 
-  fs::path dir_;
+  testing::TempDir tmp_;
+  const fs::path& dir_ = tmp_.path();
 };
 
 TEST_F(CliTest, UsageForAnythingButOneName) {
@@ -102,11 +98,12 @@ TEST_F(CliTest, HelpWordsShowOwnReadme) {
   const std::string readme = "# lorix\n\nOwn *README*.\n";
   fs::path own = dir_ / "gopath" / "src" / config::importPath;
   fs::create_directories(own);
-  std::ofstream(own / "README.md") << readme;
+  testing::writeFile(own / "README.md", readme);
 
   auto renderer = markdown::AnsiRenderer(80, 0);
   const std::string rendered = markdown::MarkdownOptions(
-      readme, renderer.get(), {.Extensions = 95, .ReferenceOverride = {}});
+      readme, renderer.get(),
+      {.Extensions = markdown::EXTENSION_SET_LORIX, .ReferenceOverride = {}});
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"help"}, {"--", "-h"}, {"--", "-?"}, {"--", "--help"}, {"-v", "--", "-help"}}) {
     SCOPED_TRACE(args.back());
@@ -156,7 +153,7 @@ TEST_F(CliTest, HostileArgumentsStayWholeLines) {
 
 TEST_F(CliTest, NoGoExecutable) {
   fs::path text = dir_ / "bin" / "notgo";
-  std::ofstream(text) << "#!/bin/sh\necho hi\n";
+  testing::writeFile(text, "#!/bin/sh\necho hi\n");
   fs::permissions(text, fs::perms::owner_all);
   ProcessResult r = lorix({"notgo"});
   EXPECT_EQ(r.out, "");

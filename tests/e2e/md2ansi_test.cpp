@@ -9,57 +9,36 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "markdown/markdown.h"
+#include "tests/ansi/styles.h"
 #include "tests/e2e/process.h"
+#include "tests/testing/testing.h"
 
 namespace lorix {
 namespace {
 
 namespace fs = std::filesystem;
+using markdown::testing::withoutStyles;
+using testing::ProcessOptions;
 using testing::ProcessResult;
 using testing::runProcess;
 
 const std::string kMd2ansi = MD2ANSI_BIN;
 const fs::path kGolden = fs::path(LORIX_TEST_DIR) / "golden";
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Escapes and other controls made visible, newlines kept, so a failing comparison reads as a
-// line diff.
-std::string visible(const std::string& s) {
-  std::string v;
-  for (unsigned char c : s) {
-    if (c == 0x1b) {
-      v += "\\e";
-    } else if ((c < 0x20 && c != '\n') || c == 0x7f) {
-      v += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-    } else {
-      v += static_cast<char>(c);
-    }
-  }
-  return v;
-}
+using testing::readFile;
+using testing::visible;
+using testing::writeFile;
 
 class Md2ansiTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lorix-md2ansi-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path input(const std::string& name, const std::string& markdown) {
-    fs::path path = dir_ / (name + ".md");
+    fs::path path = dir_.path() / (name + ".md");
     writeFile(path, markdown);
     return path;
   }
@@ -78,7 +57,7 @@ class Md2ansiTest : public ::testing::Test {
     EXPECT_EQ(got, want);  // byte for byte, in case visible() folds a difference
   }
 
-  fs::path dir_;
+  testing::TempDir dir_;
 };
 
 struct GoldenCase {
@@ -89,7 +68,7 @@ struct GoldenCase {
   std::int64_t flags;
 };
 
-const std::int64_t kExt = 95;
+const std::int64_t kExt = markdown::EXTENSION_SET_LORIX;
 
 // One row per extension bit (on against off where the bit changes the output) and per
 // renderer flag.
@@ -110,6 +89,7 @@ const GoldenCase kCases[] = {
     {"links_and_images",
      "[text](http://x.org \"T\") [ref][r] [r] ![alt](img.png) [rel](/doc)\n\n[r]: http://r.org\n",
      kExt, 80, 0},
+    // Tables are written as their HTML markup, one tag per line, not drawn as grids.
     {"table", "| A | B |\n|---|:-:|\n| 1 | *2* |\n| 3 |\n", kExt, 80, 0},
     {"no_tables", "| A | B |\n|---|:-:|\n| 1 | 2 |\n", kExt & ~2, 80, 0},
     {"fenced_code", "```go\nfunc main() {\n\tfmt.Println(\"hi\")\n}\n```\n\n    indented\n", kExt,
@@ -119,6 +99,7 @@ const GoldenCase kCases[] = {
     {"lax_html_blocks", "<div>\ntext\n</div>\nafter\n", kExt | 32, 80, 0},
     {"hard_line_break", "a\nb  \nc\n", kExt | 128, 80, 0},
     {"tab_size_eight", "\tx\n\na\tb\n", kExt | 256, 80, 0},
+    // The note's name runs into its text, and a later note continues the earlier one's line.
     {"footnotes", "Text[^1] and ^[inline note].\n\n[^1]: The note.\n\n    More.\n", kExt | 512, 80,
      0},
     {"no_empty_line_before_block", "para\n- item\n\npara\n> quote\n", kExt | 1024, 80, 0},
@@ -176,8 +157,8 @@ TEST_F(Md2ansiTest, DefaultsAreLorixsSettings) {
       "- one two three four five six seven eight nine ten eleven twelve\n\n~~s~~ x_y_z\n";
   fs::path in = input("defaults", md);
   ProcessResult plain = runProcess(kMd2ansi, {in.string()});
-  ProcessResult explicitly =
-      runProcess(kMd2ansi, {"--ext=95", "--width=80", "--flags=0x0", in.string()});
+  ProcessResult explicitly = runProcess(
+      kMd2ansi, {"--ext=" + std::to_string(kExt), "--width=80", "--flags=0x0", in.string()});
   ASSERT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, explicitly.out);
   EXPECT_NE(plain.out, runProcess(kMd2ansi, {"--width", "40", in.string()}).out);
@@ -197,6 +178,113 @@ TEST_F(Md2ansiTest, StandardInputAndSeveralFiles) {
   EXPECT_EQ(piped.out, second.out);
   ProcessResult dash = runProcess("/bin/sh", {"-c", "\"$0\" - < \"$1\"", kMd2ansi, b.string()});
   EXPECT_EQ(dash.out, second.out);
+}
+
+ProcessOptions withEnv(std::map<std::string, std::optional<std::string>> env) {
+  ProcessOptions o;
+  o.env = std::move(env);
+  return o;
+}
+
+// NO_COLOR=1 leaves out every style sequence and changes nothing else, line breaks included;
+// an empty NO_COLOR is no request.
+TEST_F(Md2ansiTest, NoColorOnGoldenDocuments) {
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::path in = input(c.name, c.markdown);
+    const std::vector<std::string> args = {
+        "--ext",   std::to_string(c.ext),   "--width",  std::to_string(c.width),
+        "--flags", std::to_string(c.flags), in.string()};
+    const std::string golden = readFile(kGolden / (std::string(c.name) + ".ansi"));
+    ProcessResult plain = runProcess(kMd2ansi, args, withEnv({{"NO_COLOR", "1"}}));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(visible(plain.out), visible(withoutStyles(golden)));
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+    ProcessResult empty = runProcess(kMd2ansi, args, withEnv({{"NO_COLOR", ""}}));
+    EXPECT_EQ(empty.out, golden);
+  }
+}
+
+// A document that would multiply its size stops with one line naming the file; standard
+// output gets nothing of it.
+TEST_F(Md2ansiTest, OutputLimit) {
+  std::string rules;
+  for (int i = 0; i < 16'000; ++i) rules += "***\n";
+  fs::path in = input("rules", rules);
+  ProcessResult r = runProcess(kMd2ansi, {"--width", "100000", in.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "md2ansi: " + in.string() + ": output limit exceeded\n");
+}
+
+// Option values and file names come from outside and are shown in caret notation.
+TEST_F(Md2ansiTest, OutsideTextInMessagesIsCaretNotation) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--w\x1b[2Jide"}, "md2ansi: unknown option --w^[[2Jide\n"},
+      {{"--width", "8\x1b]0;x\x07"}, "md2ansi: bad width 8^[]0;x^G\n"},
+      {{"--ext=\x9b"
+        "1"},
+       "md2ansi: bad value for --ext: ^[[1\n"},
+      {{"/nonexistent/no\x1b[2Jfile"}, "md2ansi: /nonexistent/no^[[2Jfile: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(visible(c.args[0]));
+    ProcessResult r = runProcess(kMd2ansi, c.args);
+    EXPECT_EQ(visible(r.err.substr(0, c.err.size())), visible(c.err));
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  }
+}
+
+// lorix renders every golden document as its README; with NO_COLOR=1 it writes the same
+// bytes without the style sequences, and the demo's README likewise.
+TEST_F(Md2ansiTest, LorixNoColor) {
+  const fs::path gopath = dir_.path() / "gopath";
+  const fs::path readme = gopath / "src/github.com/lorix-dev/hello/README.md";
+  fs::create_directories(readme.parent_path());
+  const std::string hello = (fs::path(LORIX_SOURCE_DIR) / "demo/bin/hello").string();
+  auto lorix = [&](std::optional<std::string> noColor) {
+    return runProcess(LORIX_BIN, {hello},
+                      withEnv({{"GOPATH", gopath.string()},
+                               {"NO_COLOR", std::move(noColor)},
+                               {"https_proxy", "http://127.0.0.1:9"}}));
+  };
+  std::vector<std::string> documents = {
+      readFile(fs::path(LORIX_SOURCE_DIR) / "demo/gopath/src/github.com/lorix-dev/hello/README.md"),
+      readFile(kGolden / "readme_like.md")};
+  for (const auto& c : kCases) documents.push_back(c.markdown);
+  for (const auto& md : documents) {
+    SCOPED_TRACE(visible(md.substr(0, 40)));
+    writeFile(readme, md);
+    ProcessResult colour = lorix(std::nullopt);
+    ASSERT_EQ(colour.status, 0) << colour.err;
+    ASSERT_NE(colour.out.find("(Source: "), std::string::npos) << colour.err;
+    ProcessResult plain = lorix("1");
+    EXPECT_EQ(visible(plain.out), visible(withoutStyles(colour.out)));
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(plain.err, colour.err);
+    EXPECT_EQ(lorix("").out, colour.out);
+  }
+}
+
+// A README that would multiply its size is reported in one line, with status 0 and nothing on
+// standard output.
+TEST_F(Md2ansiTest, LorixReportsRenderFailure) {
+  const fs::path gopath = dir_.path() / "gopath";
+  const fs::path readme = gopath / "src/github.com/lorix-dev/hello/README.md";
+  fs::create_directories(readme.parent_path());
+  std::string rules;
+  for (int i = 0; i < 80'000; ++i) rules += "***\n";
+  writeFile(readme, rules);
+  const std::string hello = (fs::path(LORIX_SOURCE_DIR) / "demo/bin/hello").string();
+  ProcessResult r = runProcess(LORIX_BIN, {hello}, withEnv({{"GOPATH", gopath.string()}}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "github.com/lorix-dev/hello\nCould not render the README: output limit exceeded\n");
 }
 
 TEST_F(Md2ansiTest, UsageErrors) {

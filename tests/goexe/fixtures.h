@@ -16,34 +16,24 @@
 #include <string>
 #include <vector>
 
+#include "tests/testing/testing.h"
+
 namespace lorix::test {
 
 inline std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes = lorix::testing::readFile(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  lorix::testing::writeFile(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 /// A fresh folder of this test process, removed at exit.
 inline const std::string& tempDir() {
-  struct Dir {
-    Dir() {
-      std::string tmpl = (std::filesystem::temp_directory_path() / "lorix-goexe-XXXXXX").string();
-      if (::mkdtemp(tmpl.data()) != nullptr) path = tmpl;
-    }
-    ~Dir() {
-      std::error_code ec;
-      if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-  };
-  static const Dir dir;
-  return dir.path;
+  static const lorix::testing::TempDir dir("lorix-goexe");
+  static const std::string path = dir.str();
+  return path;
 }
 
 /// Writes `bytes` to a new file in tempDir() and returns its path.

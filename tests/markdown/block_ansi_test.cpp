@@ -37,7 +37,7 @@ TEST(BlockOutput, Documents) {
       {"> one\n> two\n", "⎸ one two\n"},
       {"> > a\n", "⎸ ⎸ a\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ansi(c.md, 95), c.expected) << c.md;
+  for (const auto& c : cases) EXPECT_EQ(ansi(c.md, EXTENSION_SET_LORIX), c.expected) << c.md;
 }
 
 }  // namespace

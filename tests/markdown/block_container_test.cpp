@@ -1,5 +1,4 @@
 // Block quotes, lists and definition lists.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/markdown/block_testing.h"
@@ -7,29 +6,25 @@
 namespace markdown::testing {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
-using ::testing::StartsWith;
-
-constexpr std::int64_t kDefs = kExt95 | EXTENSION_DEFINITION_LISTS;
+constexpr std::int64_t kDefs = kLorix | EXTENSION_DEFINITION_LISTS;
 
 const BlockCase kQuotes[] = {
-    {"lazy line", "> a\nb\n", kExt95, "BlockQuote('Paragraph(){a\\nb}')"},
-    {"blank line between quote lines", "> a\n\n> b\n", kExt95,
+    {"lazy line", "> a\nb\n", kLorix, "BlockQuote('Paragraph(){a\\nb}')"},
+    {"blank line between quote lines", "> a\n\n> b\n", kLorix,
      "BlockQuote('Paragraph(){a}Paragraph(){b}')"},
-    {"blank lines between quote lines", "> a\n\n\n> b\n", kExt95,
+    {"blank lines between quote lines", "> a\n\n\n> b\n", kLorix,
      "BlockQuote('Paragraph(){a}Paragraph(){b}')"},
-    {"blank line ends the quote", "> a\n\nb\n", kExt95,
+    {"blank line ends the quote", "> a\n\nb\n", kLorix,
      "BlockQuote('Paragraph(){a}')Paragraph(){b}"},
-    {"no space after the mark", ">a\n", kExt95, "BlockQuote('Paragraph(){a}')"},
-    {"three spaces before the mark", "   > a\n", kExt95, "BlockQuote('Paragraph(){a}')"},
-    {"four spaces are code", "    > a\n", kExt95, "BlockCode('> a\\n','')"},
-    {"nested", "> > a\n> b\n", kExt95, "BlockQuote('BlockQuote('Paragraph(){a\\nb}')')"},
-    {"fence taken whole", "> ```\n\nx\n```\nafter\n", kExt95,
+    {"no space after the mark", ">a\n", kLorix, "BlockQuote('Paragraph(){a}')"},
+    {"three spaces before the mark", "   > a\n", kLorix, "BlockQuote('Paragraph(){a}')"},
+    {"four spaces are code", "    > a\n", kLorix, "BlockCode('> a\\n','')"},
+    {"nested", "> > a\n> b\n", kLorix, "BlockQuote('BlockQuote('Paragraph(){a\\nb}')')"},
+    {"fence taken whole", "> ```\n\nx\n```\nafter\n", kLorix,
      "BlockQuote('BlockCode('\\nx\\n','')Paragraph(){after}')"},
-    {"fence opening after text", "> a ~~~\n\n~~~\n", kExt95,
+    {"fence opening after text", "> a ~~~\n\n~~~\n", kLorix,
      "BlockQuote('Paragraph(){a ~~~}Paragraph(){~~~}')"},
-    {"unclosed fence in a quote", "> ```\n\nx\n", kExt95,
+    {"unclosed fence in a quote", "> ```\n\nx\n", kLorix,
      "BlockQuote('Paragraph(){```}')Paragraph(){x}"},
 };
 
@@ -43,38 +38,38 @@ TEST_P(Quotes, Recorded) {
 INSTANTIATE_TEST_SUITE_P(Quote, Quotes, ::testing::ValuesIn(kQuotes));
 
 const BlockCase kLists[] = {
-    {"tight", "- a\n- b\n", kExt95, "List(16){ListItem('a',16)ListItem('b',32)}"},
-    {"loose", "- a\n\n- b\n", kExt95,
+    {"tight", "- a\n- b\n", kLorix, "List(16){ListItem('a',16)ListItem('b',32)}"},
+    {"loose", "- a\n\n- b\n", kLorix,
      "List(16){ListItem('Paragraph(){a}',24)ListItem('Paragraph(){b}',40)}"},
-    {"number joins a bullet list", "- a\n1. b\n", kExt95,
+    {"number joins a bullet list", "- a\n1. b\n", kLorix,
      "List(16){ListItem('a',16)ListItem('b',32)}"},
-    {"number after blank line starts a new list", "- a\n\n1. b\n", kExt95,
+    {"number after blank line starts a new list", "- a\n\n1. b\n", kLorix,
      "List(16){ListItem('a',48)}List(17){ListItem('b',49)}"},
-    {"bullet after blank line ends an ordered list", "1. a\n\n- b\n", kExt95,
+    {"bullet after blank line ends an ordered list", "1. a\n\n- b\n", kLorix,
      "List(17){ListItem('a',49)}List(16){ListItem('b',48)}"},
-    {"other bullet after blank line continues", "- a\n\n+ b\n", kExt95,
+    {"other bullet after blank line continues", "- a\n\n+ b\n", kLorix,
      "List(16){ListItem('Paragraph(){a}',24)ListItem('Paragraph(){b}',40)}"},
-    {"ordered from seven", "7. a\n8. b\n", kExt95, "List(17){ListItem('a',17)ListItem('b',33)}"},
-    {"nested list", "- a\n  - b\n", kExt95,
+    {"ordered from seven", "7. a\n8. b\n", kLorix, "List(17){ListItem('a',17)ListItem('b',33)}"},
+    {"nested list", "- a\n  - b\n", kLorix,
      "List(16){ListItem('a\\nList(16){ListItem('b',48)}',48)}"},
-    {"rule line is lazy", "- a\n* * *\n", kExt95, "List(16){ListItem('a\\n* * *',48)}"},
-    {"lazy line", "- a\nb\n", kExt95, "List(16){ListItem('a\\nb',48)}"},
-    {"blank line then text ends the list", "- a\n\nb\n", kExt95,
+    {"rule line is lazy", "- a\n* * *\n", kLorix, "List(16){ListItem('a\\n* * *',48)}"},
+    {"lazy line", "- a\nb\n", kLorix, "List(16){ListItem('a\\nb',48)}"},
+    {"blank line then text ends the list", "- a\n\nb\n", kLorix,
      "List(16){ListItem('a',48)}Paragraph(){b}"},
-    {"indented paragraph stays", "- a\n\n    b\n", kExt95,
+    {"indented paragraph stays", "- a\n\n    b\n", kLorix,
      "List(16){ListItem('Paragraph(){a}Paragraph(){b}',56)}"},
-    {"block content carries to later items", "- a\n- b\n\n    c\n- d\n", kExt95,
+    {"block content carries to later items", "- a\n- b\n\n    c\n- d\n", kLorix,
      "List(16){ListItem('a',16)ListItem('Paragraph(){b}Paragraph(){c}',8)"
      "ListItem('Paragraph(){d}',40)}"},
-    {"header line makes blocks", "- a\n# h\n", kExt95,
+    {"header line makes blocks", "- a\n# h\n", kLorix,
      "List(16){ListItem('Paragraph(){a}Header(1,''){h}',56)}"},
-    {"header after blank line ends the list", "- a\n\n# h\n", kExt95,
+    {"header after blank line ends the list", "- a\n\n# h\n", kLorix,
      "List(16){ListItem('a',48)}Header(1,''){h}"},
-    {"colon item without the extension", "- a\n: x\n", kExt95,
+    {"colon item without the extension", "- a\n: x\n", kLorix,
      "List(16){ListItem('a',16)ListItem('x',32)}"},
-    {"fence after blank line, two spaces", "- item\n\n  ```\n  code\n  ```\n", kExt95,
+    {"fence after blank line, two spaces", "- item\n\n  ```\n  code\n  ```\n", kLorix,
      "List(16){ListItem('item',48)}BlockCode('  code\\n','')"},
-    {"fence after blank line, four spaces", "- item\n\n    ```\n    code\n    ```\n", kExt95,
+    {"fence after blank line, four spaces", "- item\n\n    ```\n    code\n    ```\n", kLorix,
      "List(16){ListItem('Paragraph(){item}BlockCode('code\\n','')',56)}"},
     {"definition list", "T1\n: d1\n\nT2\n: d2\n", kDefs,
      "List(18){ListItem('T1',22)ListItem('d1',2)ListItem('T2',6)ListItem('d2',34)}"},
@@ -93,9 +88,9 @@ TEST_P(Lists, Recorded) {
 INSTANTIATE_TEST_SUITE_P(List, Lists, ::testing::ValuesIn(kLists));
 
 TEST(Lists, FenceWithoutBlankLineIsItemText) {
-  std::string got = blocks("- item\n  ```\n  code\n  ```\n", kExt95);
-  EXPECT_THAT(got, StartsWith("List(16){ListItem('item\\n"));
-  EXPECT_THAT(got, Not(HasSubstr("BlockCode")));
+  // The lines join the item's span text, where the backtick runs make a code span.
+  EXPECT_EQ(blocks("- item\n  ```\n  code\n  ```\n", kLorix),
+            "List(16){ListItem('item\\nCodeSpan('\\ncode\\n')',48)}");
 }
 
 TEST(Lists, RendererThatSkipsTheCallbackCannotStallTheParser) {
@@ -111,7 +106,7 @@ TEST(Lists, RendererThatSkipsTheCallbackCannotStallTheParser) {
 }
 
 TEST(Lists, WorkedExample) {
-  EXPECT_EQ(blocks("# Title\n\nHello world.\n\n- one\n- two\n", kExt95),
+  EXPECT_EQ(blocks("# Title\n\nHello world.\n\n- one\n- two\n", kLorix),
             "Header(1,''){Title}Paragraph(){Hello world.}"
             "List(16){ListItem('one',16)ListItem('two',32)}");
 }

@@ -10,26 +10,26 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr std::int64_t kLax = kExt95 | EXTENSION_LAX_HTML_BLOCKS;
+constexpr std::int64_t kLax = kLorix | EXTENSION_LAX_HTML_BLOCKS;
 
 const BlockCase kHtmlBlocks[] = {
-    {"element and blank line", "<div>\ntext\n</div>\n\nafter\n", kExt95,
+    {"element and blank line", "<div>\ntext\n</div>\n\nafter\n", kLorix,
      "BlockHtml('<div>\\ntext\\n</div>')Paragraph(){after}"},
-    {"element on the last line", "<div>x</div>\n", kExt95, "BlockHtml('<div>x</div>')"},
-    {"inner closing tag not followed by a blank line", "<div>\n<div>a</div>\n</div>\n\n", kExt95,
+    {"element on the last line", "<div>x</div>\n", kLorix, "BlockHtml('<div>x</div>')"},
+    {"inner closing tag not followed by a blank line", "<div>\n<div>a</div>\n</div>\n\n", kLorix,
      "BlockHtml('<div>\\n<div>a</div>\\n</div>')"},
-    {"closing tag mid-line", "<p>a</p>\n\n", kExt95, "BlockHtml('<p>a</p>')"},
+    {"closing tag mid-line", "<p>a</p>\n\n", kLorix, "BlockHtml('<p>a</p>')"},
     {"lax: no blank line needed", "<div>\ntext\n</div>\nmore\n", kLax,
      "BlockHtml('<div>\\ntext\\n</div>')Paragraph(){more}"},
-    {"comment", "<!-- note -->\n", kExt95, "BlockHtml('<!-- note -->')"},
-    {"empty comment", "<!---->\n", kExt95, "BlockHtml('<!---->')"},
-    {"comment over lines", "<!-- a\n\nb -->  \nc\n", kExt95,
+    {"comment", "<!-- note -->\n", kLorix, "BlockHtml('<!-- note -->')"},
+    {"empty comment", "<!---->\n", kLorix, "BlockHtml('<!---->')"},
+    {"comment over lines", "<!-- a\n\nb -->  \nc\n", kLorix,
      "BlockHtml('<!-- a\\n\\nb -->  ')Paragraph(){c}"},
-    {"hr", "<hr>\n", kExt95, "BlockHtml('<hr>')"},
-    {"HR/", "<HR/>\n", kExt95, "BlockHtml('<HR/>')"},
-    {"hr with attribute", "<hr class=x>\n", kExt95, "BlockHtml('<hr class=x>')"},
-    {"CDATA", "<![CDATA[ a ]]>\n", kExt95, "BlockHtml('<![CDATA[ a ]]>')"},
-    {"cdata lower case", "<![cdata[ a\nb ]]>\n", kExt95, "BlockHtml('<![cdata[ a\\nb ]]>')"},
+    {"hr", "<hr>\n", kLorix, "BlockHtml('<hr>')"},
+    {"HR/", "<HR/>\n", kLorix, "BlockHtml('<HR/>')"},
+    {"hr with attribute", "<hr class=x>\n", kLorix, "BlockHtml('<hr class=x>')"},
+    {"CDATA", "<![CDATA[ a ]]>\n", kLorix, "BlockHtml('<![CDATA[ a ]]>')"},
+    {"cdata lower case", "<![cdata[ a\nb ]]>\n", kLorix, "BlockHtml('<![cdata[ a\\nb ]]>')"},
 };
 
 class HtmlBlocks : public ::testing::TestWithParam<BlockCase> {};
@@ -61,28 +61,28 @@ TEST(HtmlBlocks, NotBlocks) {
       "<![CDATA[ never closed\n",
   };
   for (const char* md : cases) {
-    EXPECT_THAT(blocks(md, kExt95), Not(HasSubstr("BlockHtml"))) << md;
+    EXPECT_THAT(blocks(md, kLorix), Not(HasSubstr("BlockHtml"))) << md;
   }
 }
 
 const BlockCase kCodeBlocks[] = {
-    {"indented with blank line", "    a\n\n    b\n", kExt95, "BlockCode('a\\n\\nb\\n','')"},
-    {"extra indentation stays", "      x\n", kExt95, "BlockCode('  x\\n','')"},
-    {"trailing blank lines consumed", "    a\n\n  \npara\n", kExt95,
+    {"indented with blank line", "    a\n\n    b\n", kLorix, "BlockCode('a\\n\\nb\\n','')"},
+    {"extra indentation stays", "      x\n", kLorix, "BlockCode('  x\\n','')"},
+    {"trailing blank lines consumed", "    a\n\n  \npara\n", kLorix,
      "BlockCode('a\\n','')Paragraph(){para}"},
-    {"fence with language", "```go\nx\n```\n", kExt95, "BlockCode('x\\n','go')"},
-    {"longer marker", "````\na\n```\n`````\n````\n", kExt95, "BlockCode('a\\n```\\n`````\\n','')"},
-    {"braced info", "``` { go extra }\nx\n```\n", kExt95, "BlockCode('x\\n','go extra')"},
-    {"tildes", "~~~\nx\n```\n~~~\n", kExt95, "BlockCode('x\\n```\\n','')"},
-    {"closing fence with spaces", "```\nx\n```  \n", kExt95, "BlockCode('x\\n','')"},
-    {"closing fence with text is code", "```\nx\n```y\n```\n", kExt95,
+    {"fence with language", "```go\nx\n```\n", kLorix, "BlockCode('x\\n','go')"},
+    {"longer marker", "````\na\n```\n`````\n````\n", kLorix, "BlockCode('a\\n```\\n`````\\n','')"},
+    {"braced info", "``` { go extra }\nx\n```\n", kLorix, "BlockCode('x\\n','go extra')"},
+    {"tildes", "~~~\nx\n```\n~~~\n", kLorix, "BlockCode('x\\n```\\n','')"},
+    {"closing fence with spaces", "```\nx\n```  \n", kLorix, "BlockCode('x\\n','')"},
+    {"closing fence with text is code", "```\nx\n```y\n```\n", kLorix,
      "BlockCode('x\\n```y\\n','')"},
-    {"three spaces still a fence", "   ```\n x\n   ```\n", kExt95, "BlockCode(' x\\n','')"},
-    {"four spaces are indented code", "    ```\n    x\n    ```\n", kExt95,
+    {"three spaces still a fence", "   ```\n x\n   ```\n", kLorix, "BlockCode(' x\\n','')"},
+    {"four spaces are indented code", "    ```\n    x\n    ```\n", kLorix,
      "BlockCode('```\\nx\\n```\\n','')"},
-    {"adjacent fences", "```\n```\n", kExt95, "BlockCode('','')"},
-    {"tab kept inside fence", "```\n\tx\n```\n", kExt95, "BlockCode('\tx\\n','')"},
-    {"fence text is not a reference", "```\n[a]: /x\n```\n", kExt95, "BlockCode('[a]: /x\\n','')"},
+    {"adjacent fences", "```\n```\n", kLorix, "BlockCode('','')"},
+    {"tab kept inside fence", "```\n\tx\n```\n", kLorix, "BlockCode('\tx\\n','')"},
+    {"fence text is not a reference", "```\n[a]: /x\n```\n", kLorix, "BlockCode('[a]: /x\\n','')"},
     {"fence needs the flag", "~~~\nx\n~~~\n", 0, "Paragraph(){~~~\nx\n~~~}"},
 };
 
@@ -105,7 +105,7 @@ TEST(CodeBlocks, NotFenced) {
       "```\r\nx\r\n```\r\n",    // tolerated: the second pass sees LF line ends
   };
   for (const char* md : cases) {
-    std::string got = blocks(md, kExt95);
+    std::string got = blocks(md, kLorix);
     if (std::string_view(md).find('\r') != std::string_view::npos) {
       EXPECT_EQ(got, "BlockCode('x\\n','')") << md;
     } else {

@@ -1,5 +1,6 @@
-// The look-ahead index must answer exactly what a plain scan answers: random texts built from
-// fence, HTML and quote fragments are searched both ways at every position.
+// The block grammar's searches ahead must answer exactly what a plain scan answers: random texts
+// built from fence, HTML and quote fragments are searched both ways at every position, with the
+// text being parsed indexed (as `block` and the first pass search) and without (a direct call).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,13 +8,14 @@
 #include <vector>
 
 #include "block.h"
+#include "tests/markdown/block_oracles.h"
 #include "tests/markdown/block_testing.h"
 
 namespace markdown::testing {
 namespace {
 
+using detail::npos;
 using detail::parser;
-using detail::textIndex;
 
 std::string randomText(std::mt19937& rng, const std::vector<std::string_view>& pieces, int count) {
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
@@ -22,18 +24,7 @@ std::string randomText(std::mt19937& rng, const std::vector<std::string_view>& p
   return s + "\n";
 }
 
-/// A parser whose searches scan: its innermost block text is unrelated to what it searches.
-struct ScanningParser {
-  explicit ScanningParser(RecordingRenderer* r, std::int64_t flags) {
-    p.r = r;
-    p.flags = flags;
-    p.blockText = &elsewhere;
-  }
-  std::string other = "unrelated\n";
-  textIndex elsewhere{other};
-  parser p;
-};
-
+/// A parser whose searches use the index of `text`, as inside `block`.
 struct IndexedParser {
   IndexedParser(RecordingRenderer* r, std::int64_t flags, std::string_view text)
       : scope((init(r, flags), p), text) {}
@@ -43,61 +34,109 @@ struct IndexedParser {
     return 0;
   }
   parser p;
-  detail::blockTextScope scope;
+  detail::indexScope scope;
 };
 
-TEST(LookAhead, FencesMatchAPlainScan) {
+/// A parser with no text being parsed: each search indexes its own text.
+struct DirectParser {
+  DirectParser(RecordingRenderer* r, std::int64_t flags) {
+    p.r = r;
+    p.flags = flags;
+  }
+  parser p;
+};
+
+std::string show(std::string_view text, std::size_t j) {
+  return "at " + std::to_string(j) + " of '" + std::string(text) + "'";
+}
+
+TEST(LookAhead, FenceLinesMatchAPlainScan) {
+  std::mt19937 rng(3);
+  const std::vector<std::string_view> pieces = {"```", "~~~", "````", "`", "~",  " ",  "   ",
+                                                "go",  "{",   "}",    "a", "\t", "\r", "\n"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = randomText(rng, pieces, 12);
+    if (round % 3 == 0) text.pop_back();  // a last line without LF
+    const std::string_view t = text;
+    // One scanner per line, asked at every byte in order, as the quote search asks.
+    for (std::size_t beg = 0; beg < t.size();) {
+      std::size_t lf = std::min(t.find('\n', beg), t.size());
+      for (bool optional : {false, true}) {
+        detail::fenceLineScanner opening(t, beg), closing(t, beg);
+        for (std::size_t j = beg; j < lf; ++j) {
+          std::string_view from = t.substr(j);
+          std::string_view got, want;
+          auto a = opening.at(j, &got, {}, optional);
+          auto b = oracle::isFenceLine(from, &want, {}, optional);
+          ASSERT_EQ(a, b) << show(t, j);
+          if (a.first > 0) {
+            ASSERT_EQ(got, want) << show(t, j);
+          }
+          ASSERT_EQ(closing.at(j, nullptr, {}, optional),
+                    oracle::isFenceLine(from, nullptr, {}, optional))
+              << show(t, j);
+          for (std::string_view marker : {"```", "~~~~"}) {
+            ASSERT_EQ(detail::isFenceLine(from, nullptr, marker, optional),
+                      oracle::isFenceLine(from, nullptr, marker, optional))
+                << show(t, j) << marker;
+          }
+        }
+      }
+      beg = lf + 1;
+    }
+  }
+}
+
+TEST(LookAhead, FencedBlocksMatchAPlainScan) {
   std::mt19937 rng(7);
   const std::vector<std::string_view> pieces = {"```", "~~~", "````", "`",   " ",  "\n", "\n",
                                                 "go",  "{",   "}",    "a b", "\t", "> "};
   for (int round = 0; round < 400; ++round) {
     std::string text = randomText(rng, pieces, 30);
+    const std::string_view t = text;
     RecordingRenderer r;
-    ScanningParser scan(&r, kExt95);
-    IndexedParser indexed(&r, kExt95, text);
-    detail::quoteFenceScanner lines(indexed.p, text);
-    std::size_t lineStart = 0;
-    for (std::size_t j = 0; j < text.size(); ++j) {
-      if (j == lineStart) lines.startLine(j, text.find('\n', j));
-      std::string_view from = std::string_view(text).substr(j);
+    IndexedParser indexed(&r, kLorix, t);
+    DirectParser direct(&r, kLorix);
+    for (std::size_t j = 0; j < t.size(); ++j) {
+      std::string_view from = t.substr(j);
       for (bool render : {false, true}) {
-        Buffer a, b;
-        std::size_t want = detail::fencedCodeBlock(scan.p, a, from, render);
-        EXPECT_EQ(detail::fencedCodeBlock(indexed.p, b, from, render), want) << text << j;
-        EXPECT_EQ(a, b);
+        oracle::fencedBlock want = oracle::fencedCodeBlock(from, render);
+        std::string wantOut;
+        if (render && want.length > 0) r.BlockCode(wantOut, want.code, want.lang);
+        for (parser* p : {&indexed.p, &direct.p}) {
+          Buffer out;
+          ASSERT_EQ(detail::fencedCodeBlock(*p, out, from, render), want.length) << show(t, j);
+          ASSERT_EQ(out, wantOut) << show(t, j);
+        }
       }
-      if (text[j] != '\n') {
-        Buffer none;
-        EXPECT_EQ(lines.fenceAt(j), detail::fencedCodeBlock(scan.p, none, from, false))
-            << text << j;
-      } else {
-        lineStart = j + 1;
-      }
+    }
+    // Quote lines: a fenced block is looked for at every byte of each line.
+    for (std::size_t beg = 0; beg < t.size(); beg = t.find('\n', beg) + 1) {
+      std::size_t lf = t.find('\n', beg);
+      ASSERT_EQ(detail::quoteLineEnd(indexed.p, t, beg, lf), oracle::quoteLineEnd(t, beg, lf))
+          << show(t, beg);
     }
   }
 }
 
 TEST(LookAhead, FirstPassFencesMatchAPlainScan) {
-  // Outside any block: raw input with CR bytes, maybe without a final LF, searched from every
-  // line start the way the first pass does.
+  // The first pass searches raw input, with CR bytes and maybe without a final LF, from every
+  // line start.
   std::mt19937 rng(5);
   const std::vector<std::string_view> pieces = {"```", "~~~",  "`",  " ",  "\n", "\n",
                                                 "\r",  "\r\n", "go", "\t", "x"};
   for (int round = 0; round < 400; ++round) {
     std::string text = randomText(rng, pieces, 30);
     if (round % 2 == 0) text.pop_back();
+    const std::string_view t = text;
     RecordingRenderer r;
-    ScanningParser scan(&r, kExt95);
-    parser raw;
-    raw.r = &r;
-    raw.flags = kExt95;
-    for (std::size_t j = 0; j < text.size(); j = text.find('\n', j) + 1) {
-      std::string_view from = std::string_view(text).substr(j);
-      Buffer a, b;
-      EXPECT_EQ(detail::fencedCodeBlock(raw, b, from, false),
-                detail::fencedCodeBlock(scan.p, a, from, false))
-          << text << j;
-      if (text.find('\n', j) == std::string::npos) break;
+    IndexedParser raw(&r, kLorix, t);
+    for (std::size_t j = 0; j < t.size(); j = t.find('\n', j) + 1) {
+      Buffer none;
+      ASSERT_EQ(detail::fencedCodeBlock(raw.p, none, t.substr(j), false),
+                oracle::fencedCodeBlock(t.substr(j), false).length)
+          << show(t, j);
+      if (t.find('\n', j) == std::string_view::npos) break;
     }
   }
 }
@@ -107,19 +146,27 @@ TEST(LookAhead, HtmlEndsMatchAPlainScan) {
   const std::vector<std::string_view> pieces = {
       "<div>", "</div>", "<p>", "</p>", "</pre>", "<!--", "-->", "--", "<![CDATA[", "<![cdata[",
       "]]>",   "<hr>",   "<hr", "</",   ">",      " ",    "\n",  "\n", "\n\n",      "x"};
-  for (std::int64_t flags : {kExt95, kExt95 | EXTENSION_LAX_HTML_BLOCKS}) {
+  for (std::int64_t flags : {kLorix, kLorix | EXTENSION_LAX_HTML_BLOCKS}) {
     for (int round = 0; round < 400; ++round) {
       std::string text = randomText(rng, pieces, 25);
+      const std::string_view t = text;
       RecordingRenderer r;
-      ScanningParser scan(&r, flags);
-      IndexedParser indexed(&r, flags, text);
-      for (std::size_t j = text.find('<'); j != std::string::npos; j = text.find('<', j + 1)) {
-        std::string_view from = std::string_view(text).substr(j);
-        for (bool render : {false, true}) {
-          Buffer a, b;
-          std::size_t want = detail::html(scan.p, a, from, render);
-          EXPECT_EQ(detail::html(indexed.p, b, from, render), want) << text << j;
-          EXPECT_EQ(a, b);
+      IndexedParser indexed(&r, flags, t);
+      DirectParser direct(&r, flags);
+      for (std::size_t j = t.find('<'); j != npos; j = t.find('<', j + 1)) {
+        std::string_view from = t.substr(j);
+        for (parser* p : {&indexed.p, &direct.p}) {
+          for (std::size_t at : {std::size_t{1}, std::size_t{5}, std::size_t{9}}) {
+            ASSERT_EQ(detail::findCommentEnd(*p, from, at), oracle::patternEnd(from, "-->", at))
+                << show(t, j);
+            ASSERT_EQ(detail::findCdataEnd(*p, from, at), oracle::patternEnd(from, "]]>", at))
+                << show(t, j);
+          }
+          for (std::string_view tag : {"div", "p", "pre"}) {
+            ASSERT_EQ(detail::findClosingTag(*p, from, tag, 1),
+                      oracle::closingTag(*p, from, tag, 1))
+                << show(t, j) << tag;
+          }
         }
       }
     }
@@ -131,11 +178,11 @@ TEST(LookAhead, HostileDocumentsKeepTheirMeaning) {
   // blank-line-separated chunk.
   std::string fences;
   for (int k = 0; k < 3000; ++k) fences += "```x\n";
-  std::string got = blocks(fences, kExt95);
+  std::string got = blocks(fences, kLorix);
   EXPECT_EQ(got.find("BlockCode"), std::string::npos);
 
   // A closing line at the end closes the first fence: the rest is its code.
-  got = blocks(fences + "```\n", kExt95);
+  got = blocks(fences + "```\n", kLorix);
   EXPECT_EQ(got.rfind("BlockCode('```x\\n", 0), 0u);
   EXPECT_TRUE(got.ends_with("```x\\n','x')"));
   EXPECT_EQ(got.size(), fences.size() - 5 + 2999 + std::string_view("BlockCode('','x')").size());
@@ -143,14 +190,14 @@ TEST(LookAhead, HostileDocumentsKeepTheirMeaning) {
   // A quote of thousands of lines, each opening a fence that nothing closes.
   std::string quote;
   for (int k = 0; k < 3000; ++k) quote += "> ```go\n> text ~~~~\n";
-  got = blocks(quote, kExt95);
+  got = blocks(quote, kLorix);
   EXPECT_EQ(got.rfind("BlockQuote(", 0), 0u);
   EXPECT_EQ(got.find("BlockCode"), std::string::npos);
 
   // HTML openers that never close.
   std::string html;
   for (int k = 0; k < 3000; ++k) html += "<div>\n\n<!--\n\n<![CDATA[\n\n";
-  got = blocks(html, kExt95);
+  got = blocks(html, kLorix);
   EXPECT_EQ(got.find("BlockHtml"), std::string::npos);
 }
 

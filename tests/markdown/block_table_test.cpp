@@ -7,8 +7,6 @@
 namespace markdown::testing {
 namespace {
 
-using ::testing::AnyOf;
-using ::testing::Eq;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -45,23 +43,21 @@ TEST(Tables, Recognised) {
       {"a|b\n---|---\n 1 \n\nx\n",
        tbl(row(th("a", 0) + th("b", 0)), "", "0,0") + "Paragraph(){1}Paragraph(){x}"},
   };
-  for (const auto& c : cases) EXPECT_EQ(blocks(c.md, kExt95), c.expected) << c.md;
+  for (const auto& c : cases) EXPECT_EQ(blocks(c.md, kLorix), c.expected) << c.md;
 }
 
 TEST(Tables, ShortRowGetsEmptyCells) {
-  EXPECT_EQ(blocks("a|b|c\n---|---|:-:\nx\n", kExt95),
+  EXPECT_EQ(blocks("a|b|c\n---|---|:-:\nx\n", kLorix),
             tbl(row(th("a", 0) + th("b", 0) + th("c", 3)), "", "0,0,3") + "Paragraph(){x}");
-  EXPECT_EQ(blocks("a|b|c\n---|---|:-:\n|x\n", kExt95),
+  EXPECT_EQ(blocks("a|b|c\n---|---|:-:\n|x\n", kLorix),
             tbl(row(th("a", 0) + th("b", 0) + th("c", 3)), row(td("x", 0) + td("", 0) + td("", 3)),
                 "0,0,3"));
 }
 
 TEST(Tables, EscapedPipesStayInTheCell) {
-  // The span parser may render the escape; the pipe never splits the cell.
-  std::string got = blocks("a|b\n---|---\nx \\| y\n", kExt95);
-  std::string head = row(th("a", 0) + th("b", 0));
-  EXPECT_THAT(got, AnyOf(Eq(tbl(head, row(td("x \\| y", 0) + td("", 0)), "0,0")),
-                         Eq(tbl(head, row(td("x | y", 0) + td("", 0)), "0,0"))));
+  // The escaped pipe does not split the cell; the span parser then renders the escape as "|".
+  EXPECT_EQ(blocks("a|b\n---|---\nx \\| y\n", kLorix),
+            tbl(row(th("a", 0) + th("b", 0)), row(td("x | y", 0) + td("", 0)), "0,0"));
 }
 
 TEST(Tables, NotTables) {
@@ -77,7 +73,7 @@ TEST(Tables, NotTables) {
       "p\na|b\n---|---\n",  // directly after a paragraph line
   };
   for (const char* md : cases) {
-    EXPECT_THAT(blocks(md, kExt95), Not(HasSubstr("Table("))) << md;
+    EXPECT_THAT(blocks(md, kLorix), Not(HasSubstr("Table("))) << md;
   }
   EXPECT_THAT(blocks("a|b\n---|---\n", 0), Not(HasSubstr("Table(")));
 }
@@ -92,7 +88,7 @@ TEST(Tables, PaddingIsBoundedOnHostileInput) {
   for (int k = 0; k < 20000; ++k) md += "|\n";
   RecordingRenderer r;
   Options opts;
-  opts.Extensions = kExt95;
+  opts.Extensions = kLorix;
   std::string out = MarkdownOptions(md, &r, opts);
   EXPECT_LT(r.calls().size(), 400000u);
   EXPECT_THAT(out, HasSubstr("Table("));

@@ -12,7 +12,8 @@
 
 namespace markdown::testing {
 
-inline constexpr std::int64_t kExt95 = 95;
+/// The extension set of most block cases: lorix's own.
+inline constexpr std::int64_t kLorix = EXTENSION_SET_LORIX;
 
 struct BlockCase {
   const char* name;

@@ -86,21 +86,22 @@ TEST(ExpandTabsTest, AppendsToTheBuffer) {
 }
 
 TEST(MarkdownOptionsTest, AbsentRendererGivesNothing) {
-  EXPECT_EQ(MarkdownOptions("# Title\n", nullptr, Options{95, {}}), "");
+  EXPECT_EQ(MarkdownOptions("# Title\n", nullptr, Options{EXTENSION_SET_LORIX, {}}), "");
 }
 
 TEST(MarkdownOptionsTest, DocumentWithoutBlocks) {
   for (std::string in : {"", "\n", "\n\n  \n", "\r\n\r\n"}) {
     SCOPED_TRACE(RecordingRenderer::quote(in));
     RecordingRenderer r;
-    EXPECT_EQ(MarkdownOptions(in, &r, Options{95, {}}), "DocumentHeader()DocumentFooter()");
+    EXPECT_EQ(MarkdownOptions(in, &r, Options{EXTENSION_SET_LORIX, {}}),
+              "DocumentHeader()DocumentFooter()");
     EXPECT_EQ(r.calls(), (std::vector<std::string>{"DocumentHeader()", "DocumentFooter()"}));
   }
 }
 
 TEST(MarkdownOptionsTest, OperationOrder) {
   RecordingRenderer r;
-  MarkdownOptions("# T\n\nA *b*.\n", &r, Options{95, {}});
+  MarkdownOptions("# T\n\nA *b*.\n", &r, Options{EXTENSION_SET_LORIX, {}});
   const std::vector<std::string> want = {
       "DocumentHeader()", "Header(1,''){",
       "NormalText('T')",  "}",
@@ -199,20 +200,36 @@ TEST(MarkdownOptionsTest, NestingLimit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
-    std::string out = render(std::string(static_cast<std::size_t>(c.depth), '>') + " x\n", 95);
+    std::string out =
+        render(std::string(static_cast<std::size_t>(c.depth), '>') + " x\n", EXTENSION_SET_LORIX);
     EXPECT_NE(out.find(c.innermost), std::string::npos) << out;
     EXPECT_EQ(out.rfind("DocumentFooter()"), out.size() - 16);
   }
 }
 
 TEST(MarkdownOptionsTest, DeepNestingDoesNotOverflow) {
-  for (const std::string& unit : {std::string(">"), std::string("* "), std::string("[")}) {
-    SCOPED_TRACE(unit);
-    std::string in;
-    for (int k = 0; k < 50000; ++k) in += unit;
-    in += "x\n";
-    std::string out = render(in, 0xFFFF);
-    EXPECT_EQ(out.rfind("DocumentHeader()", 0), 0u);
+  // 50,000 levels of nesting in the source; the parser goes 16 deep and no further.
+  constexpr int kUnits = 50000;
+  auto times = [](std::string_view s, int n) {
+    std::string r;
+    for (int k = 0; k < n; ++k) r += s;
+    return r;
+  };
+  const struct {
+    std::string unit, want;
+  } cases[] = {
+      // Sixteen block levels hold a quote each; the innermost quote's blocks are refused.
+      {">", times("BlockQuote('", 15) + "BlockQuote('')" + times("')", 15)},
+      // One list item: its text is span text, where "* " opens no emphasis and the final LF
+      // is a hard line break.
+      {"* ", "List(16){ListItem('" + times("* ", kUnits - 1) + "xLineBreak()',48)}"},
+      // No bracket is closed: all of it is text.
+      {"[", "Paragraph(){" + times("[", kUnits) + "x}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    std::string out = render(times(c.unit, kUnits) + "x\n", 0xFFFF);
+    EXPECT_EQ(out, "DocumentHeader()" + c.want + "DocumentFooter()");
   }
 }
 
@@ -221,7 +238,12 @@ TEST(SecondPassTest, UnbalancedNestingAbandonsTheConversion) {
   detail::parser p;
   p.r = &r;
   p.nesting = 1;  // as if an entry into the block parser had not been undone
-  EXPECT_EQ(detail::secondPass(p, "a\n"), "");
+  try {
+    detail::secondPass(p, "a\n");
+    ADD_FAILURE() << "no internal fault reported";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "Nesting level did not end at zero");
+  }
 }
 
 // Internal faults surface as std::logic_error; the library answers with an empty result
@@ -230,7 +252,11 @@ TEST(MarkdownOptionsTest, InternalFaultAbandonsTheConversion) {
   struct Faulty : RecordingRenderer {
     void NormalText(Buffer&, std::string_view) override { throw std::logic_error("broken"); }
   } r;
-  EXPECT_EQ(MarkdownOptions("a\n", &r, Options{95, {}}), "");
+  EXPECT_EQ(MarkdownOptions("a\n", &r, Options{EXTENSION_SET_LORIX, {}}), "");
+  auto checked = ConvertMarkdown("a\n", &r, Options{EXTENSION_SET_LORIX, {}});
+  ASSERT_FALSE(checked.has_value());
+  EXPECT_EQ(checked.error(), ConversionError::InternalFault);
+  EXPECT_EQ(ConversionErrorText(checked.error()), "internal error");
 }
 
 }  // namespace

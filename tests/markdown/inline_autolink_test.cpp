@@ -54,7 +54,7 @@ TEST(InlineAutoLinkTest, BareUrls) {
     SpanParser sp;
     EXPECT_EQ(sp.run(c.in).out, c.out);
   }
-  SpanParser off(95 & ~EXTENSION_AUTOLINK);
+  SpanParser off(EXTENSION_SET_LORIX & ~EXTENSION_AUTOLINK);
   EXPECT_EQ(off.run("see http://h.example").out, "see http://h.example");
 }
 

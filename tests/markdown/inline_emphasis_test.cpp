@@ -49,7 +49,7 @@ TEST(InlineEmphasisTest, Emphasis) {
       {"*a [b*](c)*", "Emphasis('a [b')](c)*"},        // the link step looks for a second "("
       {"*a [b](c) d*", "Emphasis('a Link('c','','b') d')"},
   };
-  expectSpans(std::begin(cases), std::end(cases), 95);
+  expectSpans(std::begin(cases), std::end(cases), EXTENSION_SET_LORIX);
 }
 
 TEST(InlineEmphasisTest, IntraWordEmphasisNeedsTheExtensionOff) {
@@ -84,7 +84,7 @@ TEST(InlineEmphasisTest, CodeSpans) {
       {"````a```", "`CodeSpan('a')"},
       {"x `", "x `"},
   };
-  expectSpans(std::begin(cases), std::end(cases), 95);
+  expectSpans(std::begin(cases), std::end(cases), EXTENSION_SET_LORIX);
 }
 
 TEST(InlineEmphasisTest, LineBreaks) {
@@ -94,14 +94,14 @@ TEST(InlineEmphasisTest, LineBreaks) {
     const char* out;
   };
   const FlagCase cases[] = {
-      {"a \nb", 95, "a\nb"},
-      {"a  \nb", 95, "aLineBreak()b"},
-      {"a     \nb", 95, "aLineBreak()b"},
-      {"a\\\nb", 95, "a\\\nb"},
-      {"a\\\nb", 95 | EXTENSION_BACKSLASH_LINE_BREAK, "aLineBreak()b"},
-      {"a\nb", 95 | EXTENSION_HARD_LINE_BREAK, "aLineBreak()b"},
-      {"a \nb", 95 | EXTENSION_HARD_LINE_BREAK, "aLineBreak()b"},
-      {"\n", 95, "\n"},
+      {"a \nb", EXTENSION_SET_LORIX, "a\nb"},
+      {"a  \nb", EXTENSION_SET_LORIX, "aLineBreak()b"},
+      {"a     \nb", EXTENSION_SET_LORIX, "aLineBreak()b"},
+      {"a\\\nb", EXTENSION_SET_LORIX, "a\\\nb"},
+      {"a\\\nb", EXTENSION_SET_LORIX | EXTENSION_BACKSLASH_LINE_BREAK, "aLineBreak()b"},
+      {"a\nb", EXTENSION_SET_LORIX | EXTENSION_HARD_LINE_BREAK, "aLineBreak()b"},
+      {"a \nb", EXTENSION_SET_LORIX | EXTENSION_HARD_LINE_BREAK, "aLineBreak()b"},
+      {"\n", EXTENSION_SET_LORIX, "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -129,7 +129,7 @@ TEST(InlineEmphasisTest, EscapesAndEntities) {
       {"& x;", "& x;"},
       {"&", "&"},
   };
-  expectSpans(std::begin(cases), std::end(cases), 95);
+  expectSpans(std::begin(cases), std::end(cases), EXTENSION_SET_LORIX);
   SpanParser sp;
   EXPECT_EQ(sp.run("\\*").calls, (std::vector<std::string>{"NormalText('')", "NormalText('*')"}));
 }

@@ -132,7 +132,7 @@ TEST(InlineLinkTest, RefusalInsideLinkText) {
 }
 
 TEST(InlineLinkTest, Footnotes) {
-  SpanParser sp(95 | EXTENSION_FOOTNOTES);
+  SpanParser sp(EXTENSION_SET_LORIX | EXTENSION_FOOTNOTES);
   sp.defineNote("n", "the note\n");
   EXPECT_EQ(sp.run("a[^n] b[^n]").out, "aFootnoteRef('n',1) bFootnoteRef('n',2)");
   ASSERT_EQ(sp.p.notes.size(), 2u);

@@ -22,8 +22,6 @@ std::string randomText(std::mt19937& rng) {
   return s;
 }
 
-bool isQuote(char c) { return c == '\'' || c == '"'; }
-
 // A walk that steps over a backslash and the byte after it.
 template <class Stop>
 std::size_t walk(std::string_view d, std::size_t x, Stop stop) {
@@ -104,7 +102,7 @@ TEST(InlineMemoTest, MatchesPlainScans) {
         ASSERT_EQ(f.next(spanFrame::kUnescapedCloseParen, o),
                   walk(d, o, [](char c) { return c == ')'; }));
         ASSERT_EQ(f.next(spanFrame::kUnescapedUrlStop, o),
-                  walk(d, o, [](char c) { return c == '>' || isQuote(c) || isspace(c); }));
+                  walk(d, o, [](char c) { return c == '>' || isQuote(c) || ascii::isspace(c); }));
       }
       ASSERT_EQ(f.next(spanFrame::kStar, o), std::min(d.find('*', o), d.size()));
       ASSERT_EQ(f.next(spanFrame::kNotSpaceOrNewline, o),
@@ -170,7 +168,6 @@ TEST(InlineMemoTest, TablesDoNotChangeOutput) {
   const std::string_view pieces[] = {"http://", "](", "**", "\\*", "`` ", "[^", "<a "};
   std::mt19937 rng(5);
   std::uniform_int_distribution<std::size_t> len(0, 80), pick(0, bytes.size() + 6);
-  const spanTuning saved = tuning;
   for (int iter = 0; iter < 2000; ++iter) {
     std::string s;
     for (std::size_t k = len(rng); k > 0; --k) {
@@ -182,16 +179,14 @@ TEST(InlineMemoTest, TablesDoNotChangeOutput) {
       }
     }
     SCOPED_TRACE(s);
-    const std::int64_t flags = iter % 2 == 0 ? 95 : 95 | EXTENSION_FOOTNOTES;
-    tuning = {0, 0};
-    testing::SpanParser eager(flags);
+    const std::int64_t flags =
+        iter % 2 == 0 ? EXTENSION_SET_LORIX : EXTENSION_SET_LORIX | EXTENSION_FOOTNOTES;
+    testing::SpanParser eager(flags, {.shortWalk = 0, .longChain = 0});
     eager.define("a", "/a");
     testing::SpanRun withTables = eager.run(s);
-    tuning = {npos, npos};
-    testing::SpanParser plain(flags);
+    testing::SpanParser plain(flags, {.shortWalk = npos, .longChain = npos});
     plain.define("a", "/a");
     testing::SpanRun without = plain.run(s);
-    tuning = saved;
     ASSERT_EQ(withTables.out, without.out);
     ASSERT_EQ(withTables.calls, without.calls);
   }

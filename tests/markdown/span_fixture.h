@@ -1,5 +1,5 @@
-// Runs span text through the span grammar alone, with a recording renderer, the way the
-// driver sets the parser up for a paragraph.
+// Runs span text through the span grammar alone, with a recording renderer and the library's
+// own trigger table, the way the driver sets the parser up for a paragraph.
 #pragma once
 
 #include <string>
@@ -17,28 +17,14 @@ struct SpanRun {
   std::vector<std::string> calls;  // every operation, nested buffers included
 };
 
-inline void installSpanHandlers(detail::parser& p) {
-  using namespace detail;
-  p.inlineCallback['\n'] = lineBreak;
-  p.inlineCallback['&'] = entity;
-  p.inlineCallback['*'] = emphasis;
-  if (p.flags & EXTENSION_AUTOLINK) p.inlineCallback[':'] = autoLink;
-  p.inlineCallback['<'] = leftAngle;
-  p.inlineCallback['['] = link;
-  p.inlineCallback['\\'] = escape;
-  p.inlineCallback['_'] = emphasis;
-  p.inlineCallback['`'] = codeSpan;
-  if (p.flags & EXTENSION_STRIKETHROUGH) p.inlineCallback['~'] = emphasis;
-}
-
 /// A parser for span tests: set flags and references, then call run().
 class SpanParser {
  public:
-  explicit SpanParser(std::int64_t flags = 95) {
+  explicit SpanParser(std::int64_t flags = EXTENSION_SET_LORIX, detail::spanTuning tuning = {}) {
     p.r = &recorder;
     p.flags = flags;
-    p.maxNesting = 16;
-    installSpanHandlers(p);
+    p.tuning = tuning;
+    detail::fillInlineCallbacks(p);
   }
 
   void define(const std::string& id, std::string link, std::string title = "") {

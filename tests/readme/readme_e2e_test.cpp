@@ -69,5 +69,29 @@ TEST_F(ReadmeEndToEndTest, RemoteOnlyDownloadsFromTheRawFileHost) {
   EXPECT_EQ(server->requests(), std::vector<std::string>{"/lorix-dev/hello/master/README.md"});
 }
 
+// A module-mode build installed from a module cache at v1.0.0 (modcache-linux-amd64 among the
+// Go fixtures, whose build-information record holds "mod example.com/owner/tool v1.0.0"), with
+// its README in a hand-made module cache: the import path carries no version, so only the
+// record's main module leads there.
+TEST(ModuleCacheEndToEndTest, FindsTheReadmeOfTheExactVersion) {
+  TempDir tmp;
+  fs::create_directories(tmp.path() / "bin");
+  fs::create_directories(tmp.path() / "gopath");
+  fs::path tool = tmp.path() / "bin" / "tool";
+  fs::copy_file(fs::path(LORIX_GO_FIXTURES) / "modcache-linux-amd64", tool);
+  tmp.write("modcache/example.com/owner/tool@v0.9.0/README.md", "Older version.\n");
+  fs::path readme =
+      tmp.write("modcache/example.com/owner/tool@v1.0.0/README.md", "The tool at v1.0.0.\n");
+  // Downloads would go to a closed local port: only the module cache can answer.
+  testing::ProcessResult r = runLorix(LORIX_BIN, {tool.string()},
+                                      {{"GOPATH", (tmp.path() / "gopath").string()},
+                                       {"GOMODCACHE", (tmp.path() / "modcache").string()},
+                                       {"https_proxy", "http://127.0.0.1:9"},
+                                       {"HTTPS_PROXY", "http://127.0.0.1:9"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("The tool at v1.0.0."), std::string::npos) << r.out << r.err;
+  EXPECT_TRUE(r.out.ends_with("\n\n(Source: " + readme.string() + ")\n\n")) << r.out << r.err;
+}
+
 }  // namespace
 }  // namespace lorix

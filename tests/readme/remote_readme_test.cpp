@@ -1,8 +1,7 @@
 // README download: URL rules, and real HTTPS exchanges with the test server on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include "cli/config.h"
-#include "cli/readme.h"
+#include "readme/readme.h"
 #include "tests/readme/test_server.h"
 
 namespace lorix {
@@ -12,8 +11,8 @@ using testing::TempDir;
 using testing::TestServer;
 
 TEST(GetReadmeURLTest, ThreeShapes) {
-  const std::string h1 = config::primaryHost, r1 = config::primaryRawHost,
-                    h2 = config::secondaryHost;
+  const RemoteHosts& hosts = RemoteHosts::builtin();
+  const std::string h1 = hosts.primaryHost, r1 = hosts.primaryRawHost, h2 = hosts.secondaryHost;
   struct Case {
     std::string in, want;
   };
@@ -72,12 +71,15 @@ TEST(FindReadmeTest, OverlongImportPathIsRefusedBeforeAnyWork) {
   // A client that cannot load libcurl shows that no request was attempted.
   HttpsClient client({.library = "libcurl-missing.so.0"});
   std::string src = "h.example/" + std::string(maxImportPathLength, 'a');
-  auto got = findReadme(src, false, client);
+  ReadmeHost host = testing::hostWithEnv({});
+  host.client = &client;
+  auto got = findReadme(src, {}, host);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().text(),
             "Did not find a readme locally nor in the remote repository: failed to retrieve "
             "README: import path of 4106 bytes is longer than 4096");
-  EXPECT_EQ(findLocalReadme(src).error().text(), "import path of 4106 bytes is longer than 4096");
+  EXPECT_EQ(findLocalReadme(src, host).error().text(),
+            "import path of 4106 bytes is longer than 4096");
 }
 
 class RemoteReadmeTest : public ::testing::Test {
@@ -96,7 +98,7 @@ class RemoteReadmeTest : public ::testing::Test {
     ASSERT_NE(server_, nullptr) << *why_;
     server_->clearRequests();
   }
-  const TestServer& server() { return *server_; }
+  static const TestServer& server() { return *server_; }
   HttpsSettings trusting() { return {.caFile = server_->caFile()}; }
 
   static inline TestServer* server_ = nullptr;
@@ -107,7 +109,9 @@ TEST_F(RemoteReadmeTest, FoundUnderTheThirdPrefix) {
   server().put("owner/project/README.md", "# remote\n");
   HttpsClient client(trusting());
   const std::string host = server().hostPort();
-  auto got = findRemoteReadme(host + "/owner/project/cmd/tool", client);
+  ReadmeHost rh = testing::hostWithEnv({});
+  rh.client = &client;
+  auto got = findRemoteReadme(host + "/owner/project/cmd/tool", {}, rh);
   ASSERT_TRUE(got.has_value()) << got.error().text();
   EXPECT_EQ(got->text, "# remote\n");
   EXPECT_EQ(got->source, "https://" + host + "/owner/project/");
@@ -125,7 +129,7 @@ TEST_F(RemoteReadmeTest, FoundUnderTheThirdPrefix) {
 
   // The module version and what follows it go before any prefix is formed.
   server().clearRequests();
-  got = findRemoteReadme(host + "/owner/project@v1.0.0/cmd/tool", client);
+  got = findRemoteReadme(host + "/owner/project@v1.0.0/cmd/tool", {}, rh);
   ASSERT_TRUE(got.has_value()) << got.error().text();
   EXPECT_EQ(server().requests(), std::vector<std::string>{"/owner/project/README.md"});
 }
@@ -133,13 +137,169 @@ TEST_F(RemoteReadmeTest, FoundUnderTheThirdPrefix) {
 TEST_F(RemoteReadmeTest, NotFoundAnywhereKeepsTheLastError) {
   HttpsClient client(trusting());
   const std::string host = server().hostPort();
-  auto got = findRemoteReadme(host + "/nobody/nothing", client);
+  ReadmeHost rh = testing::hostWithEnv({});
+  rh.client = &client;
+  auto got = findRemoteReadme(host + "/nobody/nothing", {}, rh);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().text(),
             "failed to retrieve README: HTTP GET returned 404 Not Found for URL https://" + host +
                 "/README.markdown");
   EXPECT_EQ(server().requests().size(), 3u * 4u);
   EXPECT_EQ(server().connections(), 1u);  // one handle, one kept-alive connection
+}
+
+// The primary host's fallback, with the test server as the primary host (so that every
+// request of the walk stays on it) and its "/raw" folder as the raw-file host.
+class FallbackTest : public RemoteReadmeTest {
+ protected:
+  void SetUp() override {
+    RemoteReadmeTest::SetUp();
+    if (HasFatalFailure()) return;
+    client_ = std::make_unique<HttpsClient>(trusting());
+    host_ = testing::hostWithEnv({});
+    host_.client = client_.get();
+    h_ = server().hostPort();
+    host_.hosts = {h_, h_ + "/raw", "secondary.invalid"};
+    // The server's files outlive a test: each test has an owner of its own.
+    o_ = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/";
+  }
+  // The requests of the walk over H/owner/project/cmd/tool that fails everywhere.
+  std::vector<std::string> walk() const {
+    std::vector<std::string> out;
+    const std::string r = "/raw/" + o_;
+    for (const std::string& base : {r + "project/cmd/tool/master/", r + "project/cmd/master/",
+                                    r + "project/master/", r + "master/", std::string("/")}) {
+      for (std::string_view name : names) out.push_back(base + std::string(name));
+    }
+    return out;
+  }
+  std::vector<std::string> afterWalk() const {
+    std::vector<std::string> all = server().requests();
+    if (all.size() < walk().size()) return {};
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + walk().size()), walk());
+    return {all.begin() + walk().size(), all.end()};
+  }
+
+  std::unique_ptr<HttpsClient> client_;
+  ReadmeHost host_;
+  std::string h_;
+  std::string o_;
+};
+
+TEST_F(FallbackTest, DefaultBranchWhenMasterIsMissing) {
+  server().put("raw/" + o_ + "project/HEAD/README.md", "default branch\n");
+  auto got = findRemoteReadme(h_ + "/" + o_ + "project/cmd/tool", {}, host_);
+  ASSERT_TRUE(got.has_value()) << got.error().text();
+  EXPECT_EQ(got->text, "default branch\n");
+  EXPECT_EQ(got->source, "https://" + h_ + "/raw/" + o_ + "project/HEAD/");
+  EXPECT_EQ(afterWalk(), std::vector<std::string>{"/raw/" + o_ + "project/HEAD/README.md"});
+
+  // "master" still wins when it has one, and then nothing else is asked for.
+  server().put("raw/" + o_ + "project/master/README.md", "master\n");
+  server().clearRequests();
+  got = findRemoteReadme(h_ + "/" + o_ + "project", {}, host_);
+  ASSERT_TRUE(got.has_value()) << got.error().text();
+  EXPECT_EQ(got->source, "https://" + h_ + "/raw/" + o_ + "project/master/");
+  EXPECT_EQ(server().requests().size(), 1u);
+}
+
+TEST_F(FallbackTest, ReleaseTagBeforeHead) {
+  server().put("raw/" + o_ + "project/HEAD/README.md", "default branch\n");
+  server().put("raw/" + o_ + "project/v1.4.2/README.txt", "release\n");
+  server().put("raw/" + o_ + "project/v2.0.0/README.md", "incompatible release\n");
+  server().put("raw/" + o_ + "project/v3.1.0/README.md", "major version 3\n");
+  const std::string p = h_ + "/" + o_ + "project";
+  struct Case {
+    const char* name;
+    std::string src;
+    MainModule module;
+    std::string text;
+    std::vector<std::string> asked;  // after the walk
+  };
+  const std::string tag = "/raw/" + o_ + "project/v1.4.2/";
+  const std::string head = "/raw/" + o_ + "project/HEAD/";
+  const Case cases[] = {
+      {"release",
+       p + "/cmd/tool",
+       {p, "v1.4.2"},
+       "release\n",
+       {tag + "README.md", tag + "README", tag + "README.txt"}},
+      {"+incompatible dropped",
+       p + "/cmd/tool",
+       {p, "v2.0.0+incompatible"},
+       "incompatible release\n",
+       {"/raw/" + o_ + "project/v2.0.0/README.md"}},
+      {"major-version module",
+       p + "/v3/cmd/tool",
+       {p + "/v3", "v3.1.0"},
+       "major version 3\n",
+       {"/raw/" + o_ + "project/v3.1.0/README.md"}},
+      {"pseudo-version: HEAD only",
+       p + "/cmd/tool",
+       {p, "v0.0.0-20230102150405-abcdefabcdef"},
+       "default branch\n",
+       {head + "README.md"}},
+      {"another module's version: HEAD only",
+       p + "/cmd/tool",
+       {h_ + "/" + o_ + "other", "v1.4.2"},
+       "default branch\n",
+       {head + "README.md"}},
+      {"build from a checkout: HEAD only",
+       p + "/cmd/tool",
+       {p, "(devel)"},
+       "default branch\n",
+       {head + "README.md"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server().clearRequests();
+    auto got = findRemoteReadme(c.src, c.module, host_);
+    ASSERT_TRUE(got.has_value()) << got.error().text();
+    EXPECT_EQ(got->text, c.text);
+    std::vector<std::string> all = server().requests();
+    ASSERT_GE(all.size(), c.asked.size());
+    EXPECT_EQ(std::vector<std::string>(all.end() - static_cast<long>(c.asked.size()), all.end()),
+              c.asked);
+  }
+}
+
+TEST_F(FallbackTest, FailureKeepsTheWalksErrorAndStaysBounded) {
+  const MainModule module{h_ + "/" + o_ + "project", "v1.4.2"};
+  auto got = findRemoteReadme(h_ + "/" + o_ + "project/cmd/tool", module, host_);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().text(),
+            "failed to retrieve README: HTTP GET returned 404 Not Found for "
+            "URL https://" +
+                h_ + "/README.markdown");
+  std::vector<std::string> extra = afterWalk();
+  EXPECT_EQ(extra.size(), 8u);  // release tag and HEAD, four names each
+  EXPECT_EQ(extra.front(), "/raw/" + o_ + "project/v1.4.2/README.md");
+  EXPECT_EQ(extra.back(), "/raw/" + o_ + "project/HEAD/README.markdown");
+
+  // Not on the primary host: no fallback at all.
+  server().clearRequests();
+  ReadmeHost other = host_;
+  other.hosts.primaryHost = "primary.invalid";
+  got = findRemoteReadme(h_ + "/" + o_ + "project", module, other);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(server().requests().size(), 3u * 4u);
+}
+
+TEST_F(RemoteReadmeTest, TooManyElementsAreRefusedBeforeAnyRequest) {
+  HttpsClient client(trusting());
+  ReadmeHost rh = testing::hostWithEnv({});
+  rh.client = &client;
+  std::string src = server().hostPort();
+  for (int i = 0; i < 15; ++i) src += "/e";
+  server().put("e/README.md", "found\n");
+  auto got = findRemoteReadme(src, {}, rh);  // 16 elements: searched
+  ASSERT_TRUE(got.has_value()) << got.error().text();
+  server().clearRequests();
+  got = findRemoteReadme(src + "/e@v1.0.0/x/y", {}, rh);  // 17 before the version
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().text(),
+            "failed to retrieve README: import path has 17 elements, more than 16");
+  EXPECT_TRUE(server().requests().empty());
 }
 
 TEST_F(RemoteReadmeTest, Exchanges) {
@@ -212,22 +372,21 @@ TEST_F(RemoteReadmeTest, UntrustedCertificateFails) {
 
 TEST_F(RemoteReadmeTest, FindReadmeLocalFirstUnlessRemoteOnly) {
   TempDir g;
-  const char* old = std::getenv("GOPATH");
-  std::string saved = old ? old : "";
-  ::setenv("GOPATH", g.str().c_str(), 1);
+  HttpsClient client(trusting());
+  ReadmeHost rh = testing::hostWithEnv({{"GOPATH", g.str()}});
+  rh.client = &client;
   const std::string host = server().hostPort();
   const std::string src = host + "/owner/both";
   g.write("src/" + src + "/README.md", "local\n");
   server().put("owner/both/README.md", "remote\n");
-  HttpsClient client(trusting());
 
-  auto got = findReadme(src, false, client);
+  auto got = findReadme(src, {}, rh);
   ASSERT_TRUE(got.has_value()) << got.error().text();
   EXPECT_EQ(got->text, "local\n");
   EXPECT_EQ(got->source, g.str() + "/src/" + src + "/README.md");
   EXPECT_TRUE(server().requests().empty());
 
-  got = findReadme(src, true, client);
+  got = findReadme(src, {.remoteOnly = true}, rh);
   ASSERT_TRUE(got.has_value()) << got.error().text();
   EXPECT_EQ(got->text, "remote\n");
   EXPECT_EQ(got->source, "https://" + host + "/owner/both/");
@@ -235,23 +394,17 @@ TEST_F(RemoteReadmeTest, FindReadmeLocalFirstUnlessRemoteOnly) {
   // A local README that cannot be read sends the search to the server too.
   std::filesystem::create_directories(g.path() / ("src/" + host + "/owner/dir/README.md"));
   server().put("owner/dir/README.md", "remote dir\n");
-  got = findReadme(host + "/owner/dir", false, client);
+  got = findReadme(host + "/owner/dir", {}, rh);
   ASSERT_TRUE(got.has_value()) << got.error().text();
   EXPECT_EQ(got->text, "remote dir\n");
 
   // Both fail: only the download's error is reported.
-  got = findReadme(host + "/owner/none", false, client);
+  got = findReadme(host + "/owner/none", {}, rh);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().text(),
             "Did not find a readme locally nor in the remote repository: failed to retrieve "
             "README: HTTP GET returned 404 Not Found for URL https://" +
                 host + "/README.markdown");
-
-  if (old) {
-    ::setenv("GOPATH", saved.c_str(), 1);
-  } else {
-    ::unsetenv("GOPATH");
-  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Test helpers for README retrieval: a temporary directory tree and the HTTPS test server
-// (https_server.py) on 127.0.0.1, started and stopped by the tests.
+// Test helpers for README retrieval: a host with a made-up environment, and the HTTPS test
+// server (https_server.py) on 127.0.0.1, started and stopped by the tests.
 #pragma once
 
 #include <fcntl.h>
@@ -12,50 +12,28 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "readme/readme.h"
+#include "tests/testing/testing.h"
+
 namespace lorix::testing {
 
 namespace fs = std::filesystem;
 
-/// A fresh directory under the system's temporary directory, removed with its contents.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "lorix-readme-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-
-  /// Writes `content` to the relative path `rel`, creating its directories.
-  fs::path write(const fs::path& rel, const std::string& content) const {
-    fs::path p = path_ / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-    return p;
-  }
-
- private:
-  fs::path path_;
-};
-
-inline std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+/// The system's file system and network with a made-up environment instead of the process's.
+inline ReadmeHost hostWithEnv(std::map<std::string, std::string> env) {
+  ReadmeHost host = ReadmeHost::system();
+  host.env = [env = std::move(env)](const std::string& name) -> std::optional<std::string> {
+    auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  };
+  return host;
 }
 
 /// The HTTPS test server. Serves the files under root(); see https_server.py for the special

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "mapped_file.h"
+#include "text/terminal.h"
 
 namespace lorix {
 namespace {
@@ -72,7 +73,8 @@ TEST_F(PlatformTest, InputFileReadsAFileAndRefusesDevicesAndDirectories) {
   std::string path = write("README.md", "# hi\n");
   auto f = platform::InputFile::open(path);
   ASSERT_TRUE(f.has_value()) << f.error().text();
-  EXPECT_EQ(f->size().value(), 5u);
+  EXPECT_EQ(f->stat().value().size, 5u);
+  EXPECT_EQ(f->stat().value().kind, platform::InputFile::Kind::regular);
   char buf[16];
   EXPECT_EQ(f->read(buf, sizeof buf).value(), 5u);
   EXPECT_EQ(std::string(buf, 5), "# hi\n");
@@ -114,9 +116,10 @@ TEST_F(PlatformTest, EnvironmentAndWorkingDirectoryAreUtf8) {
   EXPECT_EQ(fs::path(std::u8string(cwd->begin(), cwd->end())), fs::current_path());
 }
 
-TEST(ConsoleTest, NoConsoleMeansNoWidth) {
+TEST(ConsoleTest, NoConsoleMeansTheFallbackWidth) {
   // Under CTest standard output is a pipe.
-  EXPECT_EQ(platform::terminalColumns(), std::nullopt);
+  EXPECT_EQ(text::terminalWidth(1, 80), 80u);
+  EXPECT_EQ(text::terminalWidth(-1, 72), 72u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The terminal renderer: Markdown as text with ANSI colours, wrapped to a width.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,6 +26,48 @@ inline constexpr std::int64_t ANSI_SMARTYPANTS_FRACTIONS = 0x40;
 inline constexpr std::int64_t ANSI_SMARTYPANTS_DASHES = 0x80;
 inline constexpr std::int64_t ANSI_SMARTYPANTS_LATEX_DASHES = 0x100;
 inline constexpr std::int64_t ANSI_SMARTYPANTS_ANGLED_QUOTES = 0x200;
+/// The document is written without any style sequence: the same text, line breaks and layout
+/// as with colour (wrapping counts the sequences as if they were there), every style left out.
+inline constexpr std::int64_t ANSI_NO_COLOR = 0x400;
+
+/// The elements the renderer styles. Every style ends with Reset, which ends all attributes.
+enum class AnsiStyle : std::uint8_t {
+  Reset,
+  Header,          // headers and the title block
+  DefinitionTerm,  // a term of a definition list
+  FootnoteItem,
+  FootnoteRef,  // the number of a footnote reference
+  Emphasis,
+  DoubleEmphasis,
+  TripleEmphasis,
+  StrikeThrough,
+  LinkText,
+};
+
+struct AnsiStyleSequence {
+  AnsiStyle style;
+  std::string_view sequence;  // ESC "[" n ";" c "m", as AnsiColor writes it
+};
+
+/// Every escape sequence the renderer writes, one row per element in AnsiStyle's order. The
+/// final filter of a document lets an ESC through only at the start of one of these.
+inline constexpr std::array<AnsiStyleSequence, 10> ANSI_STYLES = {{
+    {AnsiStyle::Reset, "\x1b[0;0m"},
+    {AnsiStyle::Header, "\x1b[1;33m"},          // bold yellow
+    {AnsiStyle::DefinitionTerm, "\x1b[0;33m"},  // yellow
+    {AnsiStyle::FootnoteItem, "\x1b[0;33m"},
+    {AnsiStyle::FootnoteRef, "\x1b[1;33m"},
+    {AnsiStyle::Emphasis, "\x1b[0;35m"},        // magenta
+    {AnsiStyle::DoubleEmphasis, "\x1b[1;35m"},  // bold magenta
+    {AnsiStyle::TripleEmphasis, "\x1b[1;31m"},  // bold red
+    {AnsiStyle::StrikeThrough, "\x1b[9;30m"},   // crossed out, black
+    {AnsiStyle::LinkText, "\x1b[0;34m"},        // blue
+}};
+
+/// The sequence that starts `style`.
+constexpr std::string_view AnsiStyleSequenceOf(AnsiStyle style) {
+  return ANSI_STYLES[static_cast<std::size_t>(style)].sequence;
+}
 
 struct AnsiRendererParameters {
   std::string AbsolutePrefix;              // written before relative link destinations
@@ -38,9 +82,11 @@ struct smartypantsRenderer;
 }
 
 /// The terminal renderer. Its record is fixed at construction; operations only read it, so one
-/// renderer may be re-entered through text callbacks. The document's bytes pass a final filter
-/// in DocumentFooter that shows control characters in caret notation, keeping only the
-/// renderer's own colour sequences.
+/// renderer may be re-entered through text callbacks. Every ESC byte of the document's own
+/// text (raw or written as a character reference) is shown as "^[" where the text enters the
+/// output, so every ESC in a buffer is the start of a sequence of ANSI_STYLES that the renderer
+/// wrote. The document's bytes then pass a final filter in DocumentFooter that shows the other
+/// control characters in caret notation (and, with ANSI_NO_COLOR, leaves the styles out).
 class Ansi final : public Renderer {
  public:
   Ansi(std::uint64_t width, std::int64_t flags, AnsiRendererParameters parameters);
@@ -89,7 +135,8 @@ class Ansi final : public Renderer {
   /// Decodes `text`, wraps it at `width` - `indent` and writes the lines, each after the first
   /// preceded by two spaces.
   void WriteWrapped(Buffer& out, std::string_view text, std::uint64_t indent) const;
-  /// Writes `text` with smart punctuation applied.
+  /// Writes `text` with smart punctuation applied. (Smartypants and the `smartypants` table
+  /// below are the renderer's documented public names, kept although they differ in case only.)
   void Smartypants(Buffer& out, std::string_view text) const;
   /// Writes AbsolutePrefix (and a "/") before a relative `link`, when the prefix is set.
   void maybeWriteAbsolutePrefix(Buffer& out, std::string_view link) const;
@@ -103,6 +150,12 @@ class Ansi final : public Renderer {
   const std::shared_ptr<Buffer> toc;
   const std::map<std::string, std::int64_t> headerIDs;
   const std::shared_ptr<const detail::smartypantsRenderer> smartypants;
+
+ private:
+  /// Writes the sequence that starts `style`.
+  static void writeStyle(Buffer& out, AnsiStyle style);
+  /// Writes `text` with the style's sequence before it and the reset after it, decoded.
+  static void writeStyled(Buffer& out, AnsiStyle style, std::string_view text);
 };
 
 /// A terminal renderer for `width` columns (taken as unsigned) with the ANSI_* `flags`.

@@ -1,7 +1,9 @@
 // The Markdown parser's entry point, its extension bits and reference overrides.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +31,12 @@ inline constexpr std::int64_t EXTENSION_AUTO_HEADER_IDS = 8192;
 inline constexpr std::int64_t EXTENSION_BACKSLASH_LINE_BREAK = 16384;
 inline constexpr std::int64_t EXTENSION_DEFINITION_LISTS = 32768;
 
+/// The extension set lorix renders READMEs with, and md2ansi's default.
+inline constexpr std::int64_t EXTENSION_SET_LORIX =
+    EXTENSION_NO_INTRA_EMPHASIS | EXTENSION_TABLES | EXTENSION_FENCED_CODE | EXTENSION_AUTOLINK |
+    EXTENSION_STRIKETHROUGH | EXTENSION_SPACE_HEADERS;
+static_assert(EXTENSION_SET_LORIX == 95);
+
 /// What a reference override answers for an id.
 struct Reference {
   std::string Link;
@@ -46,7 +54,34 @@ struct Options {
 };
 
 /// Parses `input` and returns the bytes that `renderer` produced for it. A null renderer
-/// gives an empty result.
+/// gives an empty result, and so does a conversion that fails (see ConvertMarkdown).
 std::string MarkdownOptions(std::string_view input, Renderer* renderer, const Options& opts);
+
+/// Why a conversion gave no document.
+enum class ConversionError {
+  OutputLimitExceeded,  // the renderer wrote more than OutputBudget allows
+  InternalFault,        // a broken invariant of the parser: a fault of the library, not the input
+};
+
+/// A short description for a diagnostic: "output limit exceeded" or "internal error".
+std::string_view ConversionErrorText(ConversionError error);
+
+/// The most bytes the operations of one conversion of `inputSize` bytes may write, counted over
+/// every buffer (content rendered into a separate buffer and then copied counts each time): four
+/// times the input plus 16 MiB. A README renders to about its own size plus a few bytes per
+/// element, so no real one comes near; a document made to multiply its size (thousands of
+/// rules, each as wide as the terminal) stops here instead of growing towards gigabytes.
+constexpr std::size_t OutputBudget(std::size_t inputSize) {
+  constexpr std::size_t kConstant = std::size_t{16} << 20;
+  constexpr std::size_t kFactor = 4;
+  if (inputSize > (SIZE_MAX - kConstant) / kFactor) return SIZE_MAX;
+  return kFactor * inputSize + kConstant;
+}
+
+/// As MarkdownOptions, but a failed conversion is reported: it stops as soon as the renderer's
+/// output passes OutputBudget(input.size()), and on an internal fault of the parser.
+std::expected<std::string, ConversionError> ConvertMarkdown(std::string_view input,
+                                                            Renderer* renderer,
+                                                            const Options& opts);
 
 }  // namespace markdown

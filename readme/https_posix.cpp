@@ -5,10 +5,13 @@
 
 #include <utility>
 
-#include "cli/https.h"
-#include "support/caret.h"
+#include "readme/https.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
+
 namespace {
 
 // The few libcurl entry points the client calls.
@@ -135,14 +138,21 @@ HttpsClient::HttpsClient(HttpsSettings settings) : settings_(std::move(settings)
 
 HttpsClient::~HttpsClient() = default;
 
-Result<HttpsResponse> HttpsClient::get(std::string_view url) {
-  if (url.find('\0') != std::string_view::npos) return fail("URL contains a NUL byte");
+std::expected<HttpsResponse, HttpsError> HttpsClient::get(std::string_view url) {
+  auto exchangeError = [](Error e) {
+    return std::unexpected(HttpsError{HttpsError::Stage::exchange, std::move(e)});
+  };
+  auto bodyError = [](Error e) {
+    return std::unexpected(HttpsError{HttpsError::Stage::body, std::move(e)});
+  };
+  if (url.find('\0') != std::string_view::npos)
+    return exchangeError(Error("URL contains a NUL byte"));
   if (!state_) {
     auto api = loadCurl(settings_.library);
-    if (!api) return std::unexpected(api.error());
+    if (!api) return exchangeError(api.error());
     auto state = std::make_unique<State>();
     state->api = *api;
-    if (auto ok = state->configure(settings_); !ok) return std::unexpected(ok.error());
+    if (auto ok = state->configure(settings_); !ok) return exchangeError(ok.error());
     state_ = std::move(state);
   }
   State& s = *state_;
@@ -152,7 +162,7 @@ Result<HttpsResponse> HttpsClient::get(std::string_view url) {
   s.discarded = 0;
   std::string target(url);
   if (CURLcode rc = s.api.easySetopt(s.handle, CURLOPT_URL, target.c_str()); rc != CURLE_OK) {
-    return fail(s.message(rc));
+    return exchangeError(Error(s.message(rc)));
   }
   CURLcode rc = s.api.easyPerform(s.handle);
   long code = 0;
@@ -163,21 +173,17 @@ Result<HttpsResponse> HttpsClient::get(std::string_view url) {
   bool stoppedByUs = rc == CURLE_WRITE_ERROR && (s.skipped || s.tooBig || s.stoppedAtNul);
   if (rc == CURLE_OK || stoppedByUs) {
     if (s.tooBig) {
-      response.bodyError =
-          Error("response body is larger than " + std::to_string(maxBodySize >> 20) + " MiB");
-    } else if (code == 200) {
-      response.body = std::move(s.body);
+      return bodyError(
+          Error("response body is larger than " + std::to_string(maxBodySize >> 20) + " MiB"));
     }
+    if (code == 200) response.body = std::move(s.body);
     return response;
   }
   // The exchange broke. After the headers of a final response it is that response's body
   // that failed; otherwise no response arrived (a redirect that went wrong included).
-  if (code == 200) {
-    response.bodyError = Error(s.message(rc));
-    return response;
-  }
+  if (code == 200) return bodyError(Error(s.message(rc)));
   if (code >= 200 && (code < 300 || code >= 400)) return response;
-  return fail(s.message(rc));
+  return exchangeError(Error(s.message(rc)));
 }
 
 }  // namespace lorix

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <expected>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,8 +30,16 @@ struct HttpsResponse {
   long status = 0;
   /// Only for status 200: the body up to and including its first NUL byte.
   std::string body;
-  /// Set when the body of a 200 response could not be read to its end.
-  std::optional<Error> bodyError;
+};
+
+/// Why a GET failed, and at which stage.
+struct HttpsError {
+  enum class Stage {
+    exchange,  // no final response: name resolution, connection, TLS, time limit, redirects
+    body,      // the body of a 200 response could not be read to its end
+  };
+  Stage stage = Stage::exchange;
+  Error error;
 };
 
 /// A GET-only HTTPS client. Certificates and host names are always verified; only https is
@@ -44,9 +52,10 @@ class HttpsClient {
   HttpsClient(const HttpsClient&) = delete;
   HttpsClient& operator=(const HttpsClient&) = delete;
 
-  /// Sends GET `url`. Fails, with libcurl's message, when no final response arrives (name
-  /// resolution, connection, TLS, time limit, redirects) or libcurl cannot be loaded.
-  [[nodiscard]] Result<HttpsResponse> get(std::string_view url);
+  /// Sends GET `url`. Fails, with libcurl's message, when no final response arrives or
+  /// libcurl cannot be loaded (Stage::exchange), or when the body of a 200 response cannot be
+  /// read to its end (Stage::body).
+  [[nodiscard]] std::expected<HttpsResponse, HttpsError> get(std::string_view url);
 
   /// The client that the run's downloads share. Never destroyed, so a signal that ends the
   /// process during a download cannot race its destruction.

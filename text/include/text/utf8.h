@@ -1,11 +1,12 @@
-// Strict UTF-8 decoding shared by the caret filter, tab expansion and the word wrapper.
+// Strict UTF-8 decoding shared by caret notation, tab expansion, the word wrapper and option
+// quoting.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-namespace lorix {
+namespace text {
 
 /// Length of the valid UTF-8 sequence at s[i] (no overlong forms, surrogates or values past
 /// U+10FFFF) and its code point in `cp`; 0 when no valid sequence starts there.
@@ -45,4 +46,4 @@ inline std::size_t utf8Length(std::string_view s, std::size_t i) {
   return decodeUtf8(s, i, cp);
 }
 
-}  // namespace lorix
+}  // namespace text

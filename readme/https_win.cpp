@@ -16,11 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "cli/https.h"
-#include "support/caret.h"
+#include "readme/https.h"
 #include "support/win32.h"
+#include "text/caret.h"
 
 namespace lorix {
+
+using text::caret;
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -291,130 +293,140 @@ HttpsClient::HttpsClient(HttpsSettings settings) : settings_(std::move(settings)
 
 HttpsClient::~HttpsClient() = default;
 
-Result<HttpsResponse> HttpsClient::get(std::string_view url) {
-  if (url.find('\0') != std::string_view::npos) return fail("URL contains a NUL byte");
-  const auto deadline = Clock::now() + settings_.timeout;
-  if (!state_) {
-    auto state = std::make_unique<State>();
-    // No user agent and no proxy discovery beyond the system's settings; no extra headers.
-    state->session.reset(::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!state->session) return fail("WinHTTP is not available", lastHttpError());
-    if (!settings_.caFile.empty()) {
-      if (auto ok = state->trust.load(settings_.caFile); !ok) return std::unexpected(ok.error());
-    }
-    state_ = std::move(state);
-  }
-  State& s = *state_;
-  auto timedOut = [&] {
-    return fail("operation timed out after " + std::to_string(settings_.timeout.count()) +
-                " milliseconds");
-  };
-
-  std::string current(url);
-  for (int hop = 0;; ++hop) {
-    auto target = parseUrl(current);
-    if (!target) return std::unexpected(target.error());
-    DWORD left = millisecondsLeft(deadline);
-    if (left == 0) return timedOut();
-    InternetHandle connection(
-        ::WinHttpConnect(s.session.get(), target->host.c_str(), target->port, 0));
-    if (!connection) return std::unexpected(lastHttpError());
-    InternetHandle request(::WinHttpOpenRequest(connection.get(), L"GET", target->path.c_str(),
-                                                nullptr, WINHTTP_NO_REFERER,
-                                                WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
-    if (!request) return std::unexpected(lastHttpError());
-    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-    ::WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
-    DWORD noCookies = WINHTTP_DISABLE_COOKIES;
-    ::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
-    if (s.trust) {
-      // Checked against the test CA, and the name against the certificate, below.
-      DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
-      ::WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
-    }
-    int ms = static_cast<int>(left);
-    ::WinHttpSetTimeouts(request.get(), ms, ms, ms, ms);
-    if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                              WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-      if (::GetLastError() == ERROR_WINHTTP_TIMEOUT) return timedOut();
-      return std::unexpected(lastHttpError());
-    }
-    if (s.trust) {
-      if (auto ok = s.trust.verify(request.get(), target->host); !ok) {
-        return std::unexpected(ok.error());
+std::expected<HttpsResponse, HttpsError> HttpsClient::get(std::string_view url) {
+  // The exchange fails as a whole when no final response arrives; a 200 response whose body
+  // cannot be read to its end sets bodyError.
+  std::optional<Error> bodyError;
+  auto exchange = [&]() -> Result<HttpsResponse> {
+    if (url.find('\0') != std::string_view::npos) return fail("URL contains a NUL byte");
+    const auto deadline = Clock::now() + settings_.timeout;
+    if (!state_) {
+      auto state = std::make_unique<State>();
+      // No user agent and no proxy discovery beyond the system's settings; no extra headers.
+      state->session.reset(::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                         WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+      if (!state->session) return fail("WinHTTP is not available", lastHttpError());
+      if (!settings_.caFile.empty()) {
+        if (auto ok = state->trust.load(settings_.caFile); !ok) return std::unexpected(ok.error());
       }
+      state_ = std::move(state);
     }
-    left = millisecondsLeft(deadline);
-    if (left == 0) return timedOut();
-    ms = static_cast<int>(left);
-    ::WinHttpSetTimeouts(request.get(), ms, ms, ms, ms);
-    if (!::WinHttpReceiveResponse(request.get(), nullptr)) {
-      if (::GetLastError() == ERROR_WINHTTP_TIMEOUT) return timedOut();
-      return std::unexpected(lastHttpError());
-    }
-    DWORD code = 0;
-    DWORD size = sizeof code;
-    if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                               WINHTTP_HEADER_NAME_BY_INDEX, &code, &size,
-                               WINHTTP_NO_HEADER_INDEX)) {
-      return std::unexpected(lastHttpError());
-    }
-    bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-    if (redirect) {
-      std::string location = headerText(request.get(), WINHTTP_QUERY_LOCATION);
-      if (!location.empty()) {
-        if (hop >= maxRedirects) {
-          return fail("Maximum (" + std::to_string(maxRedirects) + ") redirects followed");
+    State& s = *state_;
+    auto timedOut = [&] {
+      return fail("operation timed out after " + std::to_string(settings_.timeout.count()) +
+                  " milliseconds");
+    };
+
+    std::string current(url);
+    for (int hop = 0;; ++hop) {
+      auto target = parseUrl(current);
+      if (!target) return std::unexpected(target.error());
+      DWORD left = millisecondsLeft(deadline);
+      if (left == 0) return timedOut();
+      InternetHandle connection(
+          ::WinHttpConnect(s.session.get(), target->host.c_str(), target->port, 0));
+      if (!connection) return std::unexpected(lastHttpError());
+      InternetHandle request(::WinHttpOpenRequest(
+          connection.get(), L"GET", target->path.c_str(), nullptr, WINHTTP_NO_REFERER,
+          WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
+      if (!request) return std::unexpected(lastHttpError());
+      DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+      ::WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+      DWORD noCookies = WINHTTP_DISABLE_COOKIES;
+      ::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies,
+                         sizeof noCookies);
+      if (s.trust) {
+        // Checked against the test CA, and the name against the certificate, below.
+        DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
+        ::WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
+      }
+      int ms = static_cast<int>(left);
+      ::WinHttpSetTimeouts(request.get(), ms, ms, ms, ms);
+      if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+        if (::GetLastError() == ERROR_WINHTTP_TIMEOUT) return timedOut();
+        return std::unexpected(lastHttpError());
+      }
+      if (s.trust) {
+        if (auto ok = s.trust.verify(request.get(), target->host); !ok) {
+          return std::unexpected(ok.error());
         }
-        current = resolveLocation(current, location);
-        continue;
       }
-    }
-    if (code < 200) return fail("unexpected informational response " + std::to_string(code));
-
-    // The final response: keep a 200's body, read and drop a short one of any other status.
-    HttpsResponse response;
-    response.status = static_cast<long>(code);
-    std::string body;
-    std::size_t discarded = 0;
-    char buf[16384];
-    while (true) {
       left = millisecondsLeft(deadline);
-      if (left == 0) {
-        if (code == 200) response.bodyError = Error(timedOut().error());
-        break;
-      }
+      if (left == 0) return timedOut();
       ms = static_cast<int>(left);
       ::WinHttpSetTimeouts(request.get(), ms, ms, ms, ms);
-      DWORD got = 0;
-      if (!::WinHttpReadData(request.get(), buf, sizeof buf, &got)) {
-        if (code == 200) {
-          response.bodyError = ::GetLastError() == ERROR_WINHTTP_TIMEOUT ? Error(timedOut().error())
-                                                                         : lastHttpError();
+      if (!::WinHttpReceiveResponse(request.get(), nullptr)) {
+        if (::GetLastError() == ERROR_WINHTTP_TIMEOUT) return timedOut();
+        return std::unexpected(lastHttpError());
+      }
+      DWORD code = 0;
+      DWORD size = sizeof code;
+      if (!::WinHttpQueryHeaders(
+              request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+              WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX)) {
+        return std::unexpected(lastHttpError());
+      }
+      bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+      if (redirect) {
+        std::string location = headerText(request.get(), WINHTTP_QUERY_LOCATION);
+        if (!location.empty()) {
+          if (hop >= maxRedirects) {
+            return fail("Maximum (" + std::to_string(maxRedirects) + ") redirects followed");
+          }
+          current = resolveLocation(current, location);
+          continue;
         }
-        break;
       }
-      if (got == 0) break;
-      if (code != 200) {
-        discarded += got;
-        if (discarded > maxDiscardedBody) break;
-        continue;
+      if (code < 200) return fail("unexpected informational response " + std::to_string(code));
+
+      // The final response: keep a 200's body, read and drop a short one of any other status.
+      HttpsResponse response;
+      response.status = static_cast<long>(code);
+      std::string body;
+      std::size_t discarded = 0;
+      char buf[16384];
+      while (true) {
+        left = millisecondsLeft(deadline);
+        if (left == 0) {
+          if (code == 200) bodyError = Error(timedOut().error());
+          break;
+        }
+        ms = static_cast<int>(left);
+        ::WinHttpSetTimeouts(request.get(), ms, ms, ms, ms);
+        DWORD got = 0;
+        if (!::WinHttpReadData(request.get(), buf, sizeof buf, &got)) {
+          if (code == 200) {
+            bodyError = ::GetLastError() == ERROR_WINHTTP_TIMEOUT ? Error(timedOut().error())
+                                                                  : lastHttpError();
+          }
+          break;
+        }
+        if (got == 0) break;
+        if (code != 200) {
+          discarded += got;
+          if (discarded > maxDiscardedBody) break;
+          continue;
+        }
+        std::string_view chunk(buf, got);
+        std::size_t nul = chunk.find('\0');
+        if (nul != std::string_view::npos) chunk = chunk.substr(0, nul + 1);
+        if (chunk.size() > maxBodySize - body.size()) {
+          bodyError =
+              Error("response body is larger than " + std::to_string(maxBodySize >> 20) + " MiB");
+          break;
+        }
+        body.append(chunk);
+        if (nul != std::string_view::npos) break;
       }
-      std::string_view chunk(buf, got);
-      std::size_t nul = chunk.find('\0');
-      if (nul != std::string_view::npos) chunk = chunk.substr(0, nul + 1);
-      if (chunk.size() > maxBodySize - body.size()) {
-        response.bodyError =
-            Error("response body is larger than " + std::to_string(maxBodySize >> 20) + " MiB");
-        break;
-      }
-      body.append(chunk);
-      if (nul != std::string_view::npos) break;
+      if (code == 200 && !bodyError) response.body = std::move(body);
+      return response;
     }
-    if (code == 200 && !response.bodyError) response.body = std::move(body);
-    return response;
-  }
+  };
+  auto response = exchange();
+  if (!response) return std::unexpected(HttpsError{HttpsError::Stage::exchange, response.error()});
+  if (bodyError) return std::unexpected(HttpsError{HttpsError::Stage::body, std::move(*bodyError)});
+  return std::move(*response);
 }
 
 }  // namespace lorix

@@ -1,24 +1,13 @@
 // The parts of the HTTPS client that every platform shares: the run's client and the status
 // texts.
-#include <cstdlib>
 #include <utility>
 
-#include "cli/https.h"
+#include "readme/https.h"
 
 namespace lorix {
 
 HttpsClient& HttpsClient::shared() {
-  static HttpsClient* client = [] {
-    HttpsSettings settings;
-#ifdef LORIX_TEST_HOOKS
-    // Test builds only: the test server's CA and a shorter time limit.
-    if (const char* ca = std::getenv("LORIX_TEST_CA_FILE")) settings.caFile = ca;
-    if (const char* ms = std::getenv("LORIX_TEST_TIMEOUT_MS")) {
-      settings.timeout = std::chrono::milliseconds(std::atol(ms));
-    }
-#endif
-    return new HttpsClient(std::move(settings));
-  }();
+  static HttpsClient* client = new HttpsClient();
   return *client;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace lorix {
+namespace text {
 
 /// Appends `text` to `out` with every control character shown in caret notation, so that
 /// outside text (file names, import paths, server messages) cannot drive a terminal:
@@ -18,7 +18,12 @@ void appendCaret(std::string& out, std::string_view text, bool keepNewline = fal
 /// would change, or std::string_view::npos when there is none.
 std::size_t findCaret(std::string_view text, std::size_t from = 0, bool keepNewline = false);
 
+/// Appends `text` to `out` with every ESC byte shown as "^[" and every other byte unchanged:
+/// for outside text in a stream whose ESC bytes must all be the writer's own, as in the
+/// Markdown renderer's output before its final filter.
+void appendEscShown(std::string& out, std::string_view text);
+
 /// `text` in caret notation, newlines included.
 std::string caret(std::string_view text);
 
-}  // namespace lorix
+}  // namespace text

@@ -1,10 +1,10 @@
-#include "support/caret.h"
+#include "text/caret.h"
 
 #include <cstdint>
 
-#include "support/utf8.h"
+#include "text/utf8.h"
 
-namespace lorix {
+namespace text {
 namespace {
 
 void appendC1(std::string& out, unsigned value) {
@@ -73,6 +73,15 @@ std::size_t findCaret(std::string_view text, std::size_t from, bool keepNewline)
   return std::string_view::npos;
 }
 
+void appendEscShown(std::string& out, std::string_view text) {
+  std::size_t done = 0;
+  for (std::size_t esc; (esc = text.find('\x1b', done)) != std::string_view::npos; done = esc + 1) {
+    out.append(text, done, esc - done);
+    out += "^[";
+  }
+  out.append(text, done);
+}
+
 std::string caret(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -80,4 +89,4 @@ std::string caret(std::string_view text) {
   return out;
 }
 
-}  // namespace lorix
+}  // namespace text

@@ -1,8 +1,8 @@
-#include "support/caret.h"
+#include "text/caret.h"
 
 #include <gtest/gtest.h>
 
-namespace lorix {
+namespace text {
 namespace {
 
 TEST(CaretTest, ShowsControlsAndKeepsText) {
@@ -58,4 +58,4 @@ TEST(CaretTest, FindCaretFindsFirstChange) {
 }
 
 }  // namespace
-}  // namespace lorix
+}  // namespace text

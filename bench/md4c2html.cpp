@@ -1,0 +1,89 @@
+// md4c2html: the md4c side of the whole-process comparison with tools/md2ansi. The same shape
+// as md2ansi: reads each FILE (or standard input) whole, converts it once, writes the result
+// to standard output. The conversion is md4c's as its own command-line tool md2html runs it
+// with --github: md_html() with MD_DIALECT_GITHUB into an output buffer reserved once at
+// input + input/8 + 64 bytes and appended to with memcpy.
+//
+//   md4c2html [FILE...]
+#include <md4c-html.h>
+#include <md4c.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct OutBuffer {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+};
+
+void grow(OutBuffer& b, std::size_t capacity) {
+  char* p = static_cast<char*>(std::realloc(b.data, capacity));
+  if (p == nullptr) std::abort();
+  b.data = p;
+  b.capacity = capacity;
+}
+
+void appendOutput(const MD_CHAR* text, MD_SIZE size, void* userdata) {
+  OutBuffer& b = *static_cast<OutBuffer*>(userdata);
+  if (b.capacity - b.size < size) grow(b, b.capacity + b.capacity / 2 + size);
+  std::memcpy(b.data + b.size, text, size);
+  b.size += size;
+}
+
+// Read as md2ansi reads: 64 KiB at a time into a string.
+std::optional<std::string> readAll(const std::string& name) {
+  std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+  if (f == nullptr) return std::nullopt;
+  std::string bytes;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  bool failed = std::ferror(f) != 0;
+  int err = errno;
+  if (f != stdin) std::fclose(f);
+  if (failed) {
+    errno = err;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> files(argv + 1, argv + argc);
+  if (files.empty()) files.emplace_back("-");
+  int status = 0;
+  for (const std::string& name : files) {
+    std::optional<std::string> input = readAll(name);
+    if (!input) {
+      std::cerr << "md4c2html: " << name << ": " << std::strerror(errno) << "\n";
+      status = 1;
+      continue;
+    }
+    OutBuffer out;
+    grow(out, input->size() + input->size() / 8 + 64);
+    if (md_html(input->data(), static_cast<MD_SIZE>(input->size()), appendOutput, &out,
+                MD_DIALECT_GITHUB, 0) != 0) {
+      status = 1;
+    }
+    std::cout.write(out.data, static_cast<std::streamsize>(out.size));
+    std::free(out.data);
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "md4c2html: writing standard output failed\n";
+    return 1;
+  }
+  return status;
+}

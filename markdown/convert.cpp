@@ -1,0 +1,156 @@
+// The checked entry point: one conversion under an output budget, its failures reported.
+#include <cstddef>
+#include <expected>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "markdown/markdown.h"
+#include "parser.h"
+
+namespace markdown {
+namespace {
+
+struct outputLimitExceeded {};
+
+// Passes every operation on to the renderer and counts the bytes each one appends, over all
+// buffers; past the budget it abandons the conversion. Operations with a text callback are
+// not counted: what their callback renders is counted by the operations it calls, and their
+// own bytes (a newline, a style) are a few per element of the input.
+class budgetGuard final : public Renderer {
+ public:
+  budgetGuard(Renderer& r, std::size_t budget) : r_(r), budget_(budget) {}
+
+  using I = std::int64_t;
+  using S = std::string_view;
+
+  void BlockCode(Buffer& o, S t, S l) override {
+    count(o, [&] { r_.BlockCode(o, t, l); });
+  }
+  void BlockQuote(Buffer& o, S t) override {
+    count(o, [&] { r_.BlockQuote(o, t); });
+  }
+  void BlockHtml(Buffer& o, S t) override {
+    count(o, [&] { r_.BlockHtml(o, t); });
+  }
+  void Header(Buffer& o, TextCallback t, I l, S id) override { r_.Header(o, t, l, id); }
+  void HRule(Buffer& o) override {
+    count(o, [&] { r_.HRule(o); });
+  }
+  void List(Buffer& o, TextCallback t, I f) override { r_.List(o, t, f); }
+  void ListItem(Buffer& o, S t, I f) override {
+    count(o, [&] { r_.ListItem(o, t, f); });
+  }
+  void Paragraph(Buffer& o, TextCallback t) override { r_.Paragraph(o, t); }
+  void Table(Buffer& o, S h, S b, std::span<const I> c) override {
+    count(o, [&] { r_.Table(o, h, b, c); });
+  }
+  void TableRow(Buffer& o, S t) override {
+    count(o, [&] { r_.TableRow(o, t); });
+  }
+  void TableHeaderCell(Buffer& o, S t, I a) override {
+    count(o, [&] { r_.TableHeaderCell(o, t, a); });
+  }
+  void TableCell(Buffer& o, S t, I a) override {
+    count(o, [&] { r_.TableCell(o, t, a); });
+  }
+  void Footnotes(Buffer& o, TextCallback t) override { r_.Footnotes(o, t); }
+  void FootnoteItem(Buffer& o, S n, S t, I f) override {
+    count(o, [&] { r_.FootnoteItem(o, n, t, f); });
+  }
+  void TitleBlock(Buffer& o, S t) override {
+    count(o, [&] { r_.TitleBlock(o, t); });
+  }
+  void AutoLink(Buffer& o, S l, I k) override {
+    count(o, [&] { r_.AutoLink(o, l, k); });
+  }
+  void CodeSpan(Buffer& o, S t) override {
+    count(o, [&] { r_.CodeSpan(o, t); });
+  }
+  void DoubleEmphasis(Buffer& o, S t) override {
+    count(o, [&] { r_.DoubleEmphasis(o, t); });
+  }
+  void Emphasis(Buffer& o, S t) override {
+    count(o, [&] { r_.Emphasis(o, t); });
+  }
+  void Image(Buffer& o, S l, S t, S a) override {
+    count(o, [&] { r_.Image(o, l, t, a); });
+  }
+  void LineBreak(Buffer& o) override {
+    count(o, [&] { r_.LineBreak(o); });
+  }
+  void Link(Buffer& o, S l, S t, S c) override {
+    count(o, [&] { r_.Link(o, l, t, c); });
+  }
+  void RawHtmlTag(Buffer& o, S t) override {
+    count(o, [&] { r_.RawHtmlTag(o, t); });
+  }
+  void TripleEmphasis(Buffer& o, S t) override {
+    count(o, [&] { r_.TripleEmphasis(o, t); });
+  }
+  void StrikeThrough(Buffer& o, S t) override {
+    count(o, [&] { r_.StrikeThrough(o, t); });
+  }
+  void FootnoteRef(Buffer& o, S r, I id) override {
+    count(o, [&] { r_.FootnoteRef(o, r, id); });
+  }
+  void Entity(Buffer& o, S e) override {
+    count(o, [&] { r_.Entity(o, e); });
+  }
+  void NormalText(Buffer& o, S t) override {
+    count(o, [&] { r_.NormalText(o, t); });
+  }
+  void DocumentHeader(Buffer& o) override {
+    count(o, [&] { r_.DocumentHeader(o); });
+  }
+  void DocumentFooter(Buffer& o) override {
+    count(o, [&] { r_.DocumentFooter(o); });
+  }
+  I GetFlags() override { return r_.GetFlags(); }
+
+ private:
+  template <class Op>
+  void count(const Buffer& out, Op op) {
+    const std::size_t before = out.size();
+    op();
+    if (out.size() > before) {
+      written_ += out.size() - before;
+      if (written_ > budget_) throw outputLimitExceeded{};
+    }
+  }
+
+  Renderer& r_;
+  const std::size_t budget_;
+  std::size_t written_ = 0;
+};
+
+}  // namespace
+
+std::string_view ConversionErrorText(ConversionError error) {
+  switch (error) {
+    case ConversionError::OutputLimitExceeded:
+      return "output limit exceeded";
+    case ConversionError::InternalFault:
+      break;
+  }
+  return "internal error";
+}
+
+std::expected<std::string, ConversionError> ConvertMarkdown(std::string_view input,
+                                                            Renderer* renderer,
+                                                            const Options& opts) {
+  if (renderer == nullptr) return std::string();
+  budgetGuard guard(*renderer, OutputBudget(input.size()));
+  // The parsers report a broken internal invariant (never a property of the document) with
+  // std::logic_error; either way the half-made output is dropped as the stack unwinds.
+  try {
+    return detail::convert(input, guard, opts);
+  } catch (const outputLimitExceeded&) {
+    return std::unexpected(ConversionError::OutputLimitExceeded);
+  } catch (const std::logic_error&) {
+    return std::unexpected(ConversionError::InternalFault);
+  }
+}
+
+}  // namespace markdown
