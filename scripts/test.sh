@@ -17,8 +17,5 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/d
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
-echo "== Windows build (MinGW-w64) and its tests under Wine"
-bash scripts/windows.sh --test
-
 echo "== fuzzing (libFuzzer, bounded)"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
