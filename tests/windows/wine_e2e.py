@@ -259,8 +259,10 @@ def downloads(work):
         # tests cannot reach; what happened at the test server shows in its request log.
         not_found = (0, "", "github.com/lorix-dev/hello\nNo README found for " + win(hello) +
                      " at github.com/lorix-dev/hello\n")
-        # Two prefixes of github.com/lorix-dev/hello are long enough for the raw-file host.
-        paths = [d + n for d in ("/lorix-dev/hello/master/", "/lorix-dev/master/")
+        # Two prefixes of github.com/lorix-dev/hello are long enough for the raw-file host; then
+        # the project's default branch (HEAD) is tried.
+        paths = [d + n for d in ("/lorix-dev/hello/master/", "/lorix-dev/master/",
+                                 "/lorix-dev/hello/HEAD/")
                  for n in ("README.md", "README", "README.txt", "README.markdown")]
         # The test build checks the test CA and the name itself, after WinHTTP has sent the
         # request (see https_win.cpp), so the server sees the requests; their answers are
@@ -275,7 +277,7 @@ def downloads(work):
             ("a redirect to http is not followed", "/to-http", {},
              lambda reqs: reqs == ["/to-http" + p for p in paths]),
             ("ten redirects are too many", "/redirect/10", {},
-             lambda reqs: len(reqs) == 80 and not set(paths) & set(reqs)
+             lambda reqs: len(reqs) == 10 * len(paths) and not set(paths) & set(reqs)
              and all("/redirect/1" + p in reqs for p in paths)),
             ("404 for every name", "/status/404", {},
              lambda reqs: reqs == ["/status/404" + p for p in paths]),
