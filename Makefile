@@ -26,6 +26,13 @@ run: build
 test: deps
 	@bash scripts/test.sh
 
+# Every fuzz target for FUZZ_LONG_SECONDS each (10 minutes by default), with the time and
+# memory limits of the short run in `make test`; not part of `make test`.
+FUZZ_LONG_SECONDS ?= 600
+.PHONY: fuzz-long
+fuzz-long: deps
+	@bash scripts/fuzz.sh $(FUZZ_LONG_SECONDS)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
