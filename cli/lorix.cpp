@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/lookup.h"
+#include "cli/pager.h"
 #include "cli/status.h"
 #include "goexe/main_package.h"
 #include "markdown/ansi.h"
@@ -71,8 +72,7 @@ void run(std::string_view exec, const RunOptions& opts) {
   out += "\n\n(Source: ";
   out += caret(readme->source);
   out += ")\n\n";
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  writeOutput(out);
 }
 
 }  // namespace lorix
