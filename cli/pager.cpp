@@ -135,8 +135,8 @@ void writeOutput(std::string_view text) {
 
   // A pager that quits early closes the pipe: the write fails with EPIPE instead of raising
   // SIGPIPE, and the rest of the text is dropped.
-  struct sigaction ignore {
-  }, previous{};
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
   writeAll(fds[1], text);
@@ -149,7 +149,8 @@ void writeOutput(std::string_view text) {
   ::sigaction(SIGPIPE, &previous, nullptr);
   endPaging();  // does not return when lorix was told to terminate meanwhile
 
-  // The shell could not find or run the pager, so nothing was shown.
+  // The shell could not find or run the pager (its statuses 127 and 126), so nothing was
+  // shown.
   if (WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)) {
     writeDirectly(text);
   }

@@ -18,8 +18,8 @@ struct {
   bool watching = false;  // the watcher thread runs
   bool paging = false;
   pid_t pager = 0;
-  bool terminated = false;        // SIGTERM arrived while paging
-  struct sigaction interrupt {};  // SIGINT's action before paging, without a watcher
+  bool terminated = false;          // SIGTERM arrived while paging
+  struct sigaction interrupt = {};  // SIGINT's action before paging, without a watcher
 } state;
 
 // Ends the pager. The shell that runs the pager command may run the pager as a child of its
@@ -50,7 +50,7 @@ void beginPaging() {
   state.terminated = false;
   if (!state.watching) {
     // Without the watcher an interrupt would end lorix at once, under the pager's feet.
-    struct sigaction ignore {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &state.interrupt);
   }

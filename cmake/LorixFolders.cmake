@@ -32,9 +32,15 @@ function(lorix_folder_owner target folder)
   set_property(GLOBAL APPEND PROPERTY LORIX_LIBRARY_FOLDERS "${folder}=${target}")
 endfunction()
 
-# lorix_folder_owner, and hands the target's users an include root showing that folder.
+# lorix_folder_owner, and hands the target's users the folder's headers: those under its
+# include/ when it has one ("text/caret.h" from text/include/text/), otherwise an include root
+# showing the folder itself ("support/log.h" from support/).
 function(lorix_library_folder target folder)
-  lorix_include_root(root ${target} ${folder})
+  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/include)
+    set(root ${PROJECT_SOURCE_DIR}/${folder}/include)
+  else()
+    lorix_include_root(root ${target} ${folder})
+  endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
     target_include_directories(${target} INTERFACE $<BUILD_INTERFACE:${root}>)
