@@ -15,7 +15,7 @@ foreach(pair IN LISTS pairs)
   list(APPEND folders ${CMAKE_MATCH_1})
   set(owner_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
 endforeach()
-# Longest folders first, so cli/dwarf wins over cli.
+# Longest folders first, so a folder nested in another (a/b inside a) wins.
 list(SORT folders COMPARE STRING ORDER DESCENDING)
 
 # The library owning `path` (relative to the top of the tree), or "" when none does.

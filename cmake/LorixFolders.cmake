@@ -27,7 +27,7 @@ endfunction()
 
 # Declares that `folder` (a path from the top of the tree) holds the sources and headers of
 # library `target`, for the boundary check. A folder inside another library's folder
-# (cli/dwarf inside cli) belongs to the inner library.
+# (a/b inside a) belongs to the inner library.
 function(lorix_folder_owner target folder)
   set_property(GLOBAL APPEND PROPERTY LORIX_LIBRARY_FOLDERS "${folder}=${target}")
 endfunction()
