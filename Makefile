@@ -33,7 +33,7 @@ test: deps-test
 # memory limits of the short run in `make test`; not part of `make test`.
 FUZZ_LONG_SECONDS ?= 600
 .PHONY: fuzz-long
-fuzz-long: deps
+fuzz-long: deps-test
 	@bash scripts/fuzz.sh $(FUZZ_LONG_SECONDS)
 
 format:
