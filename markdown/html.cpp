@@ -70,6 +70,13 @@ const BytePattern& anchorRe() {
 }
 
 std::size_t anchorMatch(std::string_view text) {
+  // The pattern's fixed start, checked by hand so that a document without such an anchor
+  // never compiles the pattern. RE2's \s is one of "\t\n\f\r ".
+  constexpr std::string_view open = "<a";
+  constexpr std::string_view href = "href=\"";
+  if (text.size() < open.size() + 1 + href.size() || !text.starts_with(open)) return 0;
+  if (std::string_view("\t\n\f\r ").find(text[open.size()]) == std::string_view::npos) return 0;
+  if (text.substr(open.size() + 1, href.size()) != href) return 0;
   std::size_t begin = 0, end = 0;
   if (!anchorRe().match(text.data(), text.size(), 0, true, &begin, &end)) return 0;
   return end - begin;
