@@ -16,11 +16,13 @@ fail() {
 deb=$(find "$tmp/out" -maxdepth 1 -name 'lorix_*.deb')
 [[ -n $deb ]] || fail "no lorix_*.deb"
 for field in Package Version Section Depends Description; do
-  dpkg-deb --field "$deb" "$field" | grep -q . || fail "no $field field"
+  # Captured first: `grep -q` may quit before dpkg-deb has written, which pipefail reports.
+  value=$(dpkg-deb --field "$deb" "$field")
+  [[ -n $value ]] || fail "no $field field"
 done
 [[ $(dpkg-deb --field "$deb" Package) == lorix ]] || fail "package name"
 [[ $(dpkg-deb --field "$deb" Section) == utils ]] || fail "section"
-dpkg-deb --field "$deb" Depends | grep -q libc6 || fail "Depends lacks libc6"
+[[ $(dpkg-deb --field "$deb" Depends) == *libc6* ]] || fail "Depends lacks libc6"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for f in ./usr/bin/lorix ./usr/share/man/man1/lorix.1 \
   ./usr/share/bash-completion/completions/lorix ./usr/share/zsh/vendor-completions/_lorix \
