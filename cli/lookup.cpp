@@ -38,8 +38,8 @@ std::optional<std::string> lookPathPosix(std::string_view name, const LookupHost
   if (!path) return std::nullopt;
   for (std::string dir : splitList(*path, ':')) {
     if (dir.empty()) dir.push_back('.');  // an empty entry means the working directory
-    std::string path = host.rules->join({dir, file});
-    if (isHit(path)) return path;
+    std::string candidate = host.rules->join({dir, file});
+    if (isHit(candidate)) return candidate;
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "cli/lookup.h"
+#include "cli/pager.h"
 #include "cli/status.h"
 #include "goexe/main_package.h"
 #include "markdown/ansi.h"
@@ -70,7 +71,7 @@ void run(std::string_view exec, const RunOptions& opts) {
   out += "\n\n(Source: ";
   out += caret(readme->source);
   out += ")\n\n";
-  platform::writeStdout(out);
+  writeOutput(out);
 }
 
 }  // namespace lorix

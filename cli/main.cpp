@@ -7,6 +7,7 @@
 #include "cli/config.h"
 #include "cli/lorix.h"
 #include "cli/options.h"
+#include "cli/pager.h"
 #include "cli/signals.h"
 #include "readme/readme.h"
 #include "support/log.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
       lorix::logLine({rendered.error().text()});
       return 0;
     }
-    writeOut(*rendered + "\n");
+    lorix::writeOutput(*rendered + "\n");
     return 0;
   }
 

@@ -1,6 +1,7 @@
 #include "build_info.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
@@ -12,6 +13,46 @@ constexpr std::uint8_t kMagic[14] = {0xff, ' ', 'G', 'o', ' ', 'b', 'u',
 constexpr std::size_t kHeaderSize = 32;
 // The search hands back what it has passed in steps of this size.
 constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+
+std::atomic<std::uint64_t> scannedBytes{0};
+
+// Offset in `b` of the record's magic: the first one at a 16-byte aligned address (the area
+// starts at `addr`), looked for only in the stretches that `scan` says the file stores.
+std::optional<std::size_t> findMagic(Bytes b, std::uint64_t addr, const AreaScan& scan) {
+  const std::size_t first = static_cast<std::size_t>((16 - addr % 16) % 16);
+  // The first aligned offset at or after `off`.
+  auto aligned = [&](std::size_t off) {
+    return off <= first ? first : first + (off - first + 15) / 16 * 16;
+  };
+  std::size_t i = first;
+  while (i < b.size() && b.size() - i >= sizeof kMagic) {
+    Bytes rest = b.subspan(i);
+    Bytes stored = scan.dataIn ? scan.dataIn(rest) : rest;
+    if (stored.empty()) return std::nullopt;  // only holes remain
+    if (stored.data() < rest.data() || stored.data() + stored.size() > rest.data() + rest.size()) {
+      stored = rest;  // an answer about other bytes: read everything
+    }
+    const std::size_t end = static_cast<std::size_t>(stored.data() + stored.size() - b.data());
+    std::size_t from = aligned(static_cast<std::size_t>(stored.data() - b.data()));
+    std::size_t released = from;  // what this stretch holds before here has been handed back
+    for (std::size_t j = from; j < end && b.size() - j >= sizeof kMagic; j += 16) {
+      if (b[j] == 0xff && std::memcmp(b.data() + j, kMagic, sizeof kMagic) == 0) {
+        scannedBytes.fetch_add(j + sizeof kMagic - from, std::memory_order_relaxed);
+        return j;
+      }
+      if (scan.release && j - released >= kReleaseStep) {
+        scan.release(b.subspan(released, j - released));
+        released = j;
+      }
+    }
+    if (end > from) {
+      scannedBytes.fetch_add(end - from, std::memory_order_relaxed);
+      if (scan.release) scan.release(b.subspan(released, end - released));
+    }
+    i = aligned(end);  // past `stored`, which ends at a hole or at the end of the area
+  }
+  return std::nullopt;
+}
 
 // A Go string header (data pointer, length) at `addr`; "" when any of it is not file-backed.
 std::string goString(const Image& image, std::uint64_t addr, unsigned ptrsize, std::endian order) {
@@ -35,6 +76,8 @@ std::optional<std::string_view> lengthPrefixed(Bytes b, std::size_t& pos) {
 }
 
 }  // namespace
+
+std::uint64_t buildInfoBytesScanned() { return scannedBytes.load(std::memory_order_relaxed); }
 
 std::string_view moduleText(std::string_view framed) {
   if (framed.size() >= 33 && framed[framed.size() - 17] == '\n') {
@@ -84,29 +127,13 @@ std::optional<ModuleVersion> mainModule(std::string_view modinfo) {
   return m;
 }
 
-Result<BuildInfo> readBuildInfo(const Image& image,
-                                const std::function<void(Bytes)>& releaseScanned) {
+Result<BuildInfo> readBuildInfo(const Image& image, const AreaScan& scan) {
   auto area = image.buildInfoArea();
   if (!area) return fail("error reading the build-information area", area.error());
   if (!*area) return fail("no data section for build information");
   Bytes b = (*area)->bytes;
   const std::uint64_t areaAddr = (*area)->addr;
-
-  // The record starts at a 16-byte aligned address.
-  std::size_t i = static_cast<std::size_t>((16 - areaAddr % 16) % 16);
-  std::size_t released = 0;  // the area before this offset has been handed back
-  std::optional<std::size_t> at;
-  for (; i < b.size() && b.size() - i >= sizeof kMagic; i += 16) {
-    if (b[i] == 0xff && std::memcmp(b.data() + i, kMagic, sizeof kMagic) == 0) {
-      at = i;
-      break;
-    }
-    if (releaseScanned && i - released >= kReleaseStep) {
-      releaseScanned(b.subspan(released, i - released));
-      released = i;
-    }
-  }
-  if (releaseScanned && !at) releaseScanned(b.subspan(released));
+  std::optional<std::size_t> at = findMagic(b, areaAddr, scan);
   if (!at || b.size() - *at < kHeaderSize) return fail("not a Go executable");
   Bytes hdr = b.subspan(*at, kHeaderSize);
   const unsigned ptrsize = hdr[14];
@@ -147,7 +174,8 @@ Result<BuildInfo> readBuildInfo(const Image& image,
 Result<BuildInfo> readBuildInfo(const Executable& exe) {
   auto image = exe.image();
   if (!image) return fail("not an executable of a known format", image.error());
-  return readBuildInfo(**image, [&](Bytes scanned) { exe.release(scanned); });
+  return readBuildInfo(**image, {.dataIn = [&](Bytes rest) { return exe.dataIn(rest); },
+                                 .release = [&](Bytes scanned) { exe.release(scanned); }});
 }
 
 Result<BuildInfo> readBuildInfo(Bytes file) { return readBuildInfo(Executable::view(file)); }

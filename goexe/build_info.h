@@ -25,14 +25,27 @@ struct BuildInfo {
 /// for. Fails when that reader refuses the file or it carries no usable record.
 [[nodiscard]] Result<BuildInfo> readBuildInfo(Bytes file);
 
-/// The same for an opened executable; the bytes searched for the record are dropped from
-/// resident memory as the search goes, so a huge data segment costs no memory.
+/// The same for an opened executable. The search skips the holes of a sparse file (the
+/// record's magic holds no zero byte, so it cannot lie in one) and drops the bytes it has
+/// read from resident memory as it goes, so a huge data segment costs neither time nor memory
+/// unless the file really stores it.
 [[nodiscard]] Result<BuildInfo> readBuildInfo(const Executable& exe);
 
-/// Reads the record from a parsed executable; `releaseScanned`, when given, is handed each
-/// stretch of the area that the search has passed.
-[[nodiscard]] Result<BuildInfo> readBuildInfo(
-    const Image& image, const std::function<void(Bytes)>& releaseScanned = {});
+/// What the search for the record may ask of the bytes it reads; each part may be left empty.
+struct AreaScan {
+  /// The first stretch of `rest` that the file stores (empty: only holes remain); when
+  /// absent, all of `rest`.
+  std::function<Bytes(Bytes rest)> dataIn;
+  /// Handed each stretch of the area that the search has passed.
+  std::function<void(Bytes scanned)> release;
+};
+
+/// Reads the record from a parsed executable.
+[[nodiscard]] Result<BuildInfo> readBuildInfo(const Image& image, const AreaScan& scan = {});
+
+/// Bytes of build-information areas that record searches of this process have read so far
+/// (tests check with it that a search skips what a sparse file does not store).
+std::uint64_t buildInfoBytesScanned();
 
 /// The module text inside its 16-byte start and end markers; "" when the string does not have
 /// that shape (no module information).

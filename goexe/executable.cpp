@@ -85,4 +85,6 @@ void Executable::release(Bytes scanned) const {
   if (mapping_) mapping_->release(scanned);
 }
 
+Bytes Executable::dataIn(Bytes range) const { return mapping_ ? mapping_->dataIn(range) : range; }
+
 }  // namespace lorix

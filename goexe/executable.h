@@ -45,6 +45,9 @@ class Executable {
   [[nodiscard]] Result<GoTables> goTables() const;
   /// Drops scanned bytes of a mapped file from resident memory (see MappedFile::release).
   void release(Bytes scanned) const;
+  /// The first stretch of `range` that a mapped file stores, past its holes (see
+  /// MappedFile::dataIn); all of `range` for bytes held by the caller.
+  Bytes dataIn(Bytes range) const;
 
  private:
   friend Result<Executable> openExecutable(const std::string& path);

@@ -90,6 +90,11 @@ Result<LineTable> LineTable::parse(Bytes data, std::uint64_t textStart) {
     return fail("pclntab function table with " + std::to_string(t.nfunc_) +
                 " functions runs past the end of the table");
   }
+  if (t.nfunc_ > kMaxFunctabSize / (2 * w)) {
+    return fail("pclntab of " + std::to_string(t.nfunc_) +
+                " functions lists more than any Go executable has (at most " +
+                std::to_string(kMaxFunctabSize / (2 * w)) + " are read)");
+  }
   if (t.version_ == Version::V12) {
     t.v12Filetab_ = *readAt<std::uint32_t>(data, t.functabOff_ + (2 * t.nfunc_ + 1) * w, t.order_);
     auto n = readAt<std::uint32_t>(data, t.v12Filetab_, t.order_);

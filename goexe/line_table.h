@@ -35,6 +35,11 @@ class LineTable {
   /// The largest table read. Real ones stay far below (tens of MB for the largest programs);
   /// a header claiming more comes from a damaged or hostile file.
   static constexpr std::uint64_t kMaxSize = std::uint64_t{1} << 30;
+  /// The largest function table read, 2M functions in the layouts of Go 1.18 and later (1M
+  /// before): a walk over the functions reads it whole. The largest Go programs have a few
+  /// hundred thousand functions; a table that lists more is damaged or hostile, and could
+  /// make lorix read up to kMaxSize of it from a file that stores almost none of it.
+  static constexpr std::uint64_t kMaxFunctabSize = std::uint64_t{16} << 20;
 
   /// `textStart` is the address of the code section; Go 1.18 and later tables store entry
   /// offsets from it.

@@ -1,4 +1,5 @@
-// A whole file mapped read-only into memory, unmapped when the object goes away.
+// A whole file mapped read-only into memory, unmapped when the object goes away. Its
+// descriptor stays open, so that a search can ask where a sparse file stores data.
 #pragma once
 
 #include <cstddef>
@@ -28,11 +29,19 @@ class MappedFile {
   /// memory; they are read from the file again if touched later. Pages that `scanned` only
   /// partly covers are dropped too, which costs nothing but a later re-read.
   void release(std::span<const std::uint8_t> scanned) const;
+  /// The first stretch of `range` (bytes of this mapping) that the file stores: from its first
+  /// byte that is not in a hole of a sparse file up to the next hole or the end of `range`.
+  /// Empty (at the end of `range`) when only holes remain; all of `range` when the file
+  /// system cannot tell, or `range` is not of this mapping. Holes read as zero bytes.
+  std::span<const std::uint8_t> dataIn(std::span<const std::uint8_t> range) const;
 
  private:
-  MappedFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  MappedFile(const std::uint8_t* data, std::size_t size, int fd)
+      : data_(data), size_(size), fd_(fd) {}
+  bool holds(std::span<const std::uint8_t> range) const;
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
+  int fd_ = -1;  // the file, for questions about its holes; -1 when it is empty
 };
 
 }  // namespace lorix

@@ -28,32 +28,41 @@ Result<MappedFile> MappedFile::open(const std::string& path) {
   auto size = static_cast<std::size_t>(st.st_size);
   if (size == 0) {
     ::close(fd);
-    return MappedFile(nullptr, 0);
+    return MappedFile(nullptr, 0, -1);
   }
   void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  int err = errno;
-  ::close(fd);  // the mapping stays valid without the descriptor
-  if (p == MAP_FAILED) return fail(std::strerror(err));
-  return MappedFile(static_cast<const std::uint8_t*>(p), size);
+  if (p == MAP_FAILED) {
+    int err = errno;
+    ::close(fd);
+    return fail(std::strerror(err));
+  }
+  return MappedFile(static_cast<const std::uint8_t*>(p), size, fd);
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      fd_(std::exchange(other.fd_, -1)) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   if (this != &other) {
     if (data_ != nullptr) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    if (fd_ >= 0) ::close(fd_);
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
+    fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
 }
 
+bool MappedFile::holds(std::span<const std::uint8_t> range) const {
+  return data_ != nullptr && range.data() >= data_ &&
+         static_cast<std::size_t>(range.data() - data_) <= size_ &&
+         range.size() <= size_ - static_cast<std::size_t>(range.data() - data_);
+}
+
 void MappedFile::release(std::span<const std::uint8_t> scanned) const {
-  if (data_ == nullptr || scanned.empty() || scanned.data() < data_ ||
-      scanned.data() + scanned.size() > data_ + size_) {
-    return;
-  }
+  if (scanned.empty() || !holds(scanned)) return;
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   auto from = reinterpret_cast<std::uintptr_t>(scanned.data()) & ~(page - 1);
   auto to = reinterpret_cast<std::uintptr_t>(scanned.data() + scanned.size());
@@ -61,8 +70,27 @@ void MappedFile::release(std::span<const std::uint8_t> scanned) const {
   ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
+std::span<const std::uint8_t> MappedFile::dataIn(std::span<const std::uint8_t> range) const {
+  if (fd_ < 0 || range.empty() || !holds(range)) return range;
+  const auto from = static_cast<off_t>(range.data() - data_);
+  const auto end = from + static_cast<off_t>(range.size());
+  off_t data = ::lseek(fd_, from, SEEK_DATA);
+  if (data < 0) {
+    // ENXIO: nothing but holes from `from` to the end of the file. Any other error (a file
+    // system or kernel that does not know the question): scan everything.
+    return errno == ENXIO ? range.last(0) : range;
+  }
+  if (data >= end) return range.last(0);
+  if (data < from) data = from;
+  off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+  if (hole <= data || hole > end) hole = end;  // a file without holes ends in an implicit one
+  return range.subspan(static_cast<std::size_t>(data - from),
+                       static_cast<std::size_t>(hole - data));
+}
+
 MappedFile::~MappedFile() {
   if (data_ != nullptr) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace lorix

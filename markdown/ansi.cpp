@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "ansi_internal.h"
 #include "entities.h"
@@ -171,17 +172,37 @@ void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
       current = 0;
     }
   };
+  // overflow() after each byte of a run of `word` from size w0 on, in one step: the line can
+  // close only at the first length that passes the width, and never again in this word.
+  auto overflowRun = [&](std::size_t w0) {
+    std::uint64_t first = w0 + 1;
+    if (current <= width) {
+      const std::uint64_t room = width - current;
+      if (room == std::numeric_limits<std::uint64_t>::max()) return;
+      first = std::max<std::uint64_t>(first, room + 1);
+    }
+    if (first <= word.size() && first < width) {
+      sink.close();
+      lineOpen = false;
+      current = 0;
+    }
+  };
   std::size_t i = 0;
   while (i < s.size()) {
     const char ch = s[i];
     if (static_cast<unsigned char>(ch) < 0x80) {  // ASCII: most of a README
-      ++i;
       if (text::isAsciiSpace(ch)) {
+        ++i;
         if (!word.empty()) flushWord();
         continue;
       }
-      word += ch;
-      overflow();
+      std::size_t j = i + 1;
+      while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80 && !text::isAsciiSpace(s[j]))
+        ++j;
+      const std::size_t w0 = word.size();
+      word.append(s, i, j - i);
+      i = j;
+      overflowRun(w0);
       continue;
     }
     char32_t cp = 0;

@@ -1,11 +1,10 @@
 // Link checks, the character-reference and anchor patterns, and HTML escaping helpers.
 #include "html.h"
 
-#include <re2/re2.h>
-
 #include <array>
 #include <string>
 
+#include "byte_pattern.h"
 #include "inline_patterns.h"
 #include "parser.h"
 
@@ -19,14 +18,6 @@ constexpr std::array<std::string_view, 4> validUris = {"http://", "https://", "f
 
 // A bare URL: a scheme and "//", or a lone "/", followed by URL bytes.
 constexpr std::string_view urlRe = R"(((https?|ftp):\/\/|\/)[-A-Za-z0-9+&@#\/%?=~_|!:,.;\(\)]+)";
-
-// Both patterns work on bytes, not on UTF-8: any byte may stand in a title.
-RE2::Options byteOptions() {
-  RE2::Options o;
-  o.set_encoding(RE2::Options::EncodingLatin1);
-  o.set_log_errors(false);
-  return o;
-}
 
 void escapeSingleChar(Buffer& out, char c) {
   switch (c) {
@@ -66,23 +57,29 @@ std::size_t skipUntilCharIgnoreQuotes(std::string_view s, std::size_t start, cha
 
 }  // namespace
 
-const RE2& htmlEntity() {
-  static const RE2 re("&[a-z]{2,5};", byteOptions());
+const BytePattern& htmlEntity() {
+  static const BytePattern re("&[a-z]{2,5};");
   return re;
 }
 
-const RE2& anchorRe() {
-  static const RE2 re(std::string(R"(^(<a\shref=")") + std::string(urlRe) +
-                          R"("(\stitle="[^"<>]+")?\s?>)" + std::string(urlRe) + R"(<\/a>))",
-                      byteOptions());
+const BytePattern& anchorRe() {
+  static const BytePattern re((std::string(R"(^(<a\shref=")") + std::string(urlRe) +
+                               R"("(\stitle="[^"<>]+")?\s?>)" + std::string(urlRe) + R"(<\/a>))")
+                                  .c_str());
   return re;
 }
 
 std::size_t anchorMatch(std::string_view text) {
-  re2::StringPiece in(text.data(), text.size());
-  re2::StringPiece m;
-  if (!anchorRe().Match(in, 0, in.size(), RE2::ANCHOR_START, &m, 1)) return 0;
-  return m.size();
+  // The pattern's fixed start, checked by hand so that a document without such an anchor
+  // never compiles the pattern. RE2's \s is one of "\t\n\f\r ".
+  constexpr std::string_view open = "<a";
+  constexpr std::string_view href = "href=\"";
+  if (text.size() < open.size() + 1 + href.size() || !text.starts_with(open)) return 0;
+  if (std::string_view("\t\n\f\r ").find(text[open.size()]) == std::string_view::npos) return 0;
+  if (text.substr(open.size() + 1, href.size()) != href) return 0;
+  std::size_t begin = 0, end = 0;
+  if (!anchorRe().match(text.data(), text.size(), 0, true, &begin, &end)) return 0;
+  return end - begin;
 }
 
 bool isSafeLink(std::string_view link) {
@@ -154,13 +151,10 @@ void entityEscapeWithSkip(Buffer& out, std::string_view src,
 
 std::vector<std::pair<std::size_t, std::size_t>> htmlEntityRanges(std::string_view src) {
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
-  re2::StringPiece in(src.data(), src.size());
-  re2::StringPiece m;
-  std::size_t pos = 0;
-  while (pos < src.size() && htmlEntity().Match(in, pos, in.size(), RE2::UNANCHORED, &m, 1)) {
-    std::size_t start = static_cast<std::size_t>(m.data() - src.data());
-    ranges.emplace_back(start, start + m.size());
-    pos = start + m.size();
+  std::size_t pos = 0, start = 0, end = 0;
+  while (pos < src.size() && htmlEntity().match(src.data(), src.size(), pos, false, &start, &end)) {
+    ranges.emplace_back(start, end);
+    pos = end;
   }
   return ranges;
 }
@@ -168,12 +162,10 @@ std::vector<std::pair<std::size_t, std::size_t>> htmlEntityRanges(std::string_vi
 bool linkEndsWithEntity(std::string_view link, std::size_t length) {
   if (length > link.size()) length = link.size();
   std::string_view head = link.substr(0, length);
-  re2::StringPiece in(head.data(), head.size());
-  re2::StringPiece m;
-  std::size_t pos = 0, lastEnd = 0;
+  std::size_t pos = 0, lastEnd = 0, start = 0;
   bool found = false;
-  while (pos < head.size() && htmlEntity().Match(in, pos, in.size(), RE2::UNANCHORED, &m, 1)) {
-    lastEnd = static_cast<std::size_t>(m.data() - head.data()) + m.size();
+  while (pos < head.size() &&
+         htmlEntity().match(head.data(), head.size(), pos, false, &start, &lastEnd)) {
     found = true;
     pos = lastEnd;
   }

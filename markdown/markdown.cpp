@@ -3,6 +3,7 @@
 #include "markdown/markdown.h"
 
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,7 +51,14 @@ std::size_t runeLength(std::string_view s, std::size_t i) {
   return n == 0 ? 1 : n;
 }
 
-std::size_t lineBodyEnd(std::string_view s, std::size_t i) {
+// Where the line starting at i ends, before its "\n", "\r" or "\r\n". Inputs without a "\r"
+// (nearly all of them) find the end with one memchr.
+std::size_t lineBodyEnd(std::string_view s, std::size_t i, bool hasCR) {
+  if (!hasCR) {
+    const void* nl = std::memchr(s.data() + i, '\n', s.size() - i);
+    return nl == nullptr ? s.size()
+                         : static_cast<std::size_t>(static_cast<const char*>(nl) - s.data());
+  }
   while (i < s.size() && s[i] != '\n' && s[i] != '\r') ++i;
   return i;
 }
@@ -103,10 +111,12 @@ std::string firstPass(parser& p, std::string_view input) {
   Buffer scratch;              // fencedCodeBlock renders nothing with rendering off
   indexScope scope(p, input);  // the fence searches below run on suffixes of the input
   std::size_t lastFencedCodeBlockEnd = 0;
+  const bool hasCR = input.find('\r') != npos;
+  const bool hasTab = input.find('\t') != npos;
 
   std::size_t beg = 0;
   while (beg < n) {
-    std::size_t end = lineBodyEnd(input, beg);
+    std::size_t end = lineBodyEnd(input, beg, hasCR);
 
     if (fenced && beg >= lastFencedCodeBlockEnd) {
       std::size_t i = fencedCodeBlock(p, scratch, input.substr(beg), false);
@@ -120,6 +130,8 @@ std::string firstPass(parser& p, std::string_view input) {
       } else if (std::size_t ref = isReference(p, input.substr(beg), tabSize); ref > 0) {
         beg += ref;
         continue;
+      } else if (!hasTab) {
+        out.append(input.substr(beg, end - beg));
       } else {
         expandTabs(out, input.substr(beg, end - beg), tabSize);
       }

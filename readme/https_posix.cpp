@@ -36,10 +36,21 @@ bool bind(void* lib, const char* name, F& fn) {
   return fn != nullptr;
 }
 
+// libcurl's names: Linux's, then macOS's.
+constexpr const char* curlNames[] = {"libcurl.so.4", "libcurl.4.dylib", "libcurl.dylib"};
+
 // The library stays loaded until the process ends: unloading TLS libraries is not safe.
+// When no name loads, the error is that of the first one tried.
 Result<CurlApi> loadCurl(const std::string& library) {
-  void* lib = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return fail("libcurl is not available", Error(dlerrorText()));
+  void* lib = nullptr;
+  std::string firstError;
+  for (const char* name : curlNames) {
+    lib = ::dlopen(library.empty() ? name : library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (lib != nullptr) break;
+    if (firstError.empty()) firstError = dlerrorText();
+    if (!library.empty()) break;
+  }
+  if (!lib) return fail("libcurl is not available", Error(firstError));
   CurlApi api{};
   if (!bind(lib, "curl_global_init", api.globalInit) ||
       !bind(lib, "curl_easy_init", api.easyInit) ||

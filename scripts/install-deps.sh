@@ -1,28 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages lorix needs to build, test, fuzz and benchmark.
+# Installs the Debian packages lorix needs. `install-deps.sh build` installs what building
+# lorix takes; `install-deps.sh test` (the default) adds what the tests, the fuzzing, the
+# benchmarks, the clang/libc++ build and the install checks take.
 # Installs only what is missing, so a second run costs a dpkg query and nothing else.
-# With --bench it also installs the large benchmark-only peers and tools (the Go toolchain
-# for bench/readme_vs_go.sh, valgrind for bench/md_vs_md4c.sh's instruction counts).
+# `install-deps.sh --bench` is the test set and also the large benchmark-only peers and tools
+# (the Go toolchain for bench/readme_vs_go.sh, valgrind for bench/md_vs_md4c.sh's instruction
+# counts).
 set -euo pipefail
 
-packages=(
-  # build
+set_name=${1:-test}
+build=(
   g++ cmake ninja-build make pkg-config
-  # libraries
   libcurl4-openssl-dev libre2-dev libutf8proc-dev
+)
+test=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libmd4c-dev libmd4c-html0-dev
   openssl python3 npm hyperfine
   lowdown time
-  # fuzzing (clang 14 cannot compile std::expected against libstdc++ 12)
-  clang-19 libclang-rt-19-dev
+  # fuzzing, and the clang/libc++ build of the tests (clang 14 cannot compile std::expected
+  # against libstdc++ 12)
+  clang-19 libclang-rt-19-dev libc++-19-dev libc++abi-19-dev
   # formatting
   clang-format
+  # install checks: manual page lint, completions in each shell, the Debian package
+  mandoc bash zsh fish dpkg-dev
 )
-
-if [[ ${1:-} == --bench ]]; then
-  packages+=(golang-go valgrind)
-fi
+case $set_name in
+  build) packages=("${build[@]}") ;;
+  test) packages=("${build[@]}" "${test[@]}") ;;
+  --bench) packages=("${build[@]}" "${test[@]}" golang-go valgrind) ;;
+  *)
+    echo "usage: $0 [build|test|--bench]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

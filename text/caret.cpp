@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/utf8.h"
 
 namespace text {
@@ -55,6 +59,26 @@ void appendCaret(std::string& out, std::string_view text, bool keepNewline) {
 std::size_t findCaret(std::string_view text, std::size_t from, bool keepNewline) {
   std::size_t i = from;
   while (i < text.size()) {
+#if defined(__SSE2__)
+    // Step over printable ASCII, tabs and (when kept) newlines 16 bytes at a time: nearly all
+    // of a rendered document. Bytes from 0x80 up are negative as signed chars and stop here.
+    const __m128i space = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i newline = _mm_set1_epi8(keepNewline ? '\n' : '\t');
+    while (text.size() - i >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      const __m128i printable = _mm_andnot_si128(_mm_cmpeq_epi8(v, del), _mm_cmpgt_epi8(v, space));
+      const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, newline));
+      const unsigned ok = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(printable, kept)));
+      if (ok != 0xFFFF) {
+        i += static_cast<std::size_t>(__builtin_ctz(~ok));
+        break;
+      }
+      i += 16;
+    }
+    if (i >= text.size()) break;
+#endif
     auto c = static_cast<std::uint8_t>(text[i]);
     if (c >= 0x20 && c < 0x7F) {
       ++i;

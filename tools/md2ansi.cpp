@@ -5,6 +5,7 @@
 //
 // With NO_COLOR set to a non-empty value, the renderer flag ANSI_NO_COLOR is added: the same
 // text and layout without any style sequence.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,6 +68,9 @@ std::optional<std::string> readAll(const std::string& name) {
   std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
   if (f == nullptr) return std::nullopt;
   std::string bytes;
+  // A regular file's size is known: one allocation instead of doubling up to it.
+  if (struct stat st; fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);

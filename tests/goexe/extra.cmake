@@ -17,6 +17,4 @@ foreach(src ${goexe_test_sources})
   get_filename_component(name ${src} NAME_WE)
   add_dependencies(${name} goexe_fixtures)
   target_compile_definitions(${name} PRIVATE LORIX_GO_FIXTURES="${goexe_fixture_dir}")
-  # The readers' own headers, which only this folder's tests reach.
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/goexe)
 endforeach()

@@ -8,10 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
+#include "build_info.h"
 #include "elf_file.h"
+#include "executable.h"
 #include "go_tables.h"
 #include "goexe/main_package.h"
 #include "line_table.h"
@@ -168,16 +172,61 @@ Run runLorix(const std::string& file) {
   return r;
 }
 
-// An ELF file of one writable segment of `size` bytes, all of it a hole, and no sections.
-std::string segmentFile(const std::string& name, std::uint64_t size) {
+// An ELF file of one writable segment of `size` bytes at address `addr`, all of it a hole,
+// and no sections.
+std::string segmentFile(const std::string& name, std::uint64_t size,
+                        std::uint64_t addr = 0x1000000) {
   test::Writer w;
   w.u8(0x7f), w.str("ELF"), w.u8(2), w.u8(1), w.u8(1);
   w.pad(16);
   w.u16(2), w.u16(62), w.u32(1), w.u64(0), w.u64(64), w.u64(0);  // e_phoff 64, no sections
   w.u32(0), w.u16(64), w.u16(56), w.u16(1), w.u16(64), w.u16(0), w.u16(0);
-  w.u32(1), w.u32(6), w.u64(0x1000), w.u64(0x1000000), w.u64(0x1000000);  // PT_LOAD, RW
+  w.u32(1), w.u32(6), w.u64(0x1000), w.u64(addr), w.u64(addr);  // PT_LOAD, RW, at offset 0x1000
   w.u64(size), w.u64(size), w.u64(0x1000);
   return sparseFile(name, w.b, 0x1000 + size);
+}
+
+// Writes `bytes` at `offset` of the file at `path`.
+void writeAt(const std::string& path, std::uint64_t offset, const ByteVec& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
+            static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+// Whether the file system says that `offset` of the file at `path` lies in a hole (some do
+// not tell, and then the search reads the holes too).
+bool inAHole(const std::string& path, std::uint64_t offset) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  bool hole = (data < 0 && errno == ENXIO) || data > static_cast<off_t>(offset);
+  ::close(fd);
+  return hole;
+}
+
+// A build-information record with inline strings whose module text names `path`.
+ByteVec inlineRecord(const std::string& path) {
+  const std::string mark(16, '\x01');  // the reader checks the frame's length, not its bytes
+  const std::string mod = mark + "path\t" + path + "\nmod\t" + path + "\t(devel)\t\n" + mark;
+  test::Writer w;
+  w.str(std::string("\xff Go buildinf:", 14));
+  w.u8(8), w.u8(2);
+  w.pad(32);
+  test::uvarint(w, 6);
+  w.str("go1.22");
+  test::uvarint(w, mod.size());
+  w.str(mod);
+  return w.b;
+}
+
+// The resident memory of this process.
+long residentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0;
+  long resident = 0;
+  statm >> size >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // What lorix holds resident on a small file of the same kind (the sanitizer builds start
@@ -216,9 +265,11 @@ TEST(HugeFiles, ClaimedPclntabIsRefusedNotCopied) {
   expectOneLineSmallAndQuiet(file);
 }
 
-TEST(HugeFiles, BuildInformationSearchHandsBackWhatItScanned) {
-  // A writable segment of 256 MiB without the record's magic: the search reads all of it.
-  std::string file = segmentFile("huge-segment", std::uint64_t{256} << 20);
+TEST(HugeFiles, BuildInformationSearchSkipsHoles) {
+  // A writable segment of 4 GiB without the record's magic, which the file does not store.
+  std::string file = segmentFile("huge-segment", std::uint64_t{4} << 30);
+  if (!inAHole(file, 0x1000)) GTEST_SKIP() << "the file system does not report holes";
+  const std::uint64_t before = buildInfoBytesScanned();
   std::optional<Error> buildInfoError;
   auto p = getMainPath(file, &buildInfoError);
   ASSERT_FALSE(p);
@@ -227,7 +278,89 @@ TEST(HugeFiles, BuildInformationSearchHandsBackWhatItScanned) {
             "empty .text");
   ASSERT_TRUE(buildInfoError);
   EXPECT_EQ(buildInfoError->text(), "not a Go executable");
+  EXPECT_EQ(buildInfoBytesScanned() - before, 0u) << "bytes of holes read";
   expectOneLineSmallAndQuiet(file);
+}
+
+TEST(HugeFiles, BuildInformationBetweenHolesIsFound) {
+  // Stretches of data between holes of a 4 GiB segment; the record lies in the last one, at
+  // an address that is 16-byte aligned but 8 bytes past the start of a file-system block.
+  const std::uint64_t seg = 0x1000;  // file offset of the segment
+  std::string file = segmentFile("sparse-record", std::uint64_t{4} << 30, 0x1000008);
+  writeAt(file, seg + (std::uint64_t{1} << 30) + 0x123, ByteVec(0x10000, 0xff));
+  writeAt(file, seg + (std::uint64_t{3} << 30) + 0x108, inlineRecord("example.com/sparse/cmd/x"));
+  if (!inAHole(file, seg + (std::uint64_t{2} << 30))) {
+    GTEST_SKIP() << "the file system does not report holes";
+  }
+  const std::uint64_t before = buildInfoBytesScanned();
+  auto p = getMainPath(file);
+  ASSERT_TRUE(p) << p.error().text();
+  EXPECT_EQ(p->importPath, "example.com/sparse/cmd/x");
+  EXPECT_EQ(p->route, MainPathRoute::BuildInformation);
+  EXPECT_LT(buildInfoBytesScanned() - before, std::uint64_t{1} << 20) << "bytes read";
+}
+
+TEST(HugeFiles, WhereHolesAreUnknownTheSearchReadsAllAndHandsItBack) {
+  // Where the file system cannot tell data from holes, the search reads the whole area and
+  // drops from resident memory what it has read as it goes: 64 MiB read, the record at the
+  // end found, and the process no bigger than before.
+  const std::uint64_t size = std::uint64_t{64} << 20;
+  std::string file = segmentFile("holes-unknown", size, 0x1000008);
+  writeAt(file, 0x1000 + size - 0x1000 + 0x108, inlineRecord("example.com/dense/cmd/y"));
+  auto exe = openExecutable(file);
+  ASSERT_TRUE(exe) << exe.error().text();
+  auto image = exe->image();
+  ASSERT_TRUE(image) << image.error().text();
+  std::uint64_t released = 0;
+  const std::uint64_t before = buildInfoBytesScanned();
+  const long rss = residentKiB();
+  auto info = readBuildInfo(**image, {.dataIn = {}, .release = [&](Bytes scanned) {
+                                        released += scanned.size();
+                                        exe->release(scanned);
+                                      }});
+  ASSERT_TRUE(info) << info.error().text();
+  EXPECT_EQ(info->mainPath, "example.com/dense/cmd/y");
+  EXPECT_GT(buildInfoBytesScanned() - before, size - 0x2000);
+  EXPECT_GT(released, size - 0x2000 - (std::uint64_t{1} << 20));
+  EXPECT_LT(residentKiB() - rss, 16 * 1024) << "KiB still resident after the search";
+}
+
+// An ELF file whose .gopclntab, just under the largest size read, claims `nfunc` functions
+// whose function table lies in a hole: only the table's header is stored.
+std::string holeyFunctionTable(const std::string& name, std::uint64_t nfunc) {
+  const std::uint64_t size = LineTable::kMaxSize - 0x1000;
+  const std::uint64_t functab = 0x1000;  // the first byte past the stored block
+  test::Writer t;
+  t.u32(0xfffffff0), t.u8(0), t.u8(0), t.u8(1), t.u8(8);  // Go 1.18 layout, 64-bit
+  t.u64(nfunc), t.u64(1), t.u64(0x401000);
+  for (int i = 0; i < 4; ++i) t.u64(0x48);  // names, compilation units, files, pc tables
+  t.u64(functab);
+  test::ElfLayout layout{
+      true, false, {{".text", 0x401000, test::bytesOf("code"), 1, 6}, {".gopclntab", 0, {}}}};
+  layout.sections[1].offset = 0x1000;
+  layout.sections[1].size = size;
+  ByteVec head = test::buildElf(layout);
+  head.resize(0x1000);
+  head.insert(head.end(), t.b.begin(), t.b.end());
+  return sparseFile(name, head, 0x1000 + size);
+}
+
+TEST(HugeFiles, FunctionTableInAHoleIsWalkedOnlyUpToTheLimit) {
+  // Every function record the walk for main.main reads lies in the first stored block; the
+  // function table itself, in a hole, is what it touches.
+  const std::uint64_t most = LineTable::kMaxFunctabSize / 8;
+  expectOneLineSmallAndQuiet(holeyFunctionTable("functab-at-limit", most));
+  // The largest count that fits the table: far more than any Go executable has.
+  const std::uint64_t fits = (LineTable::kMaxSize - 0x2000) / 8 - 1;
+  std::string file = holeyFunctionTable("functab-filling-the-table", fits);
+  auto p = getMainPathDwarf(file);
+  ASSERT_FALSE(p);
+  EXPECT_EQ(p.error().text(), "main path not found: cannot create symbol table: pclntab of " +
+                                  std::to_string(fits) +
+                                  " functions lists more than any Go executable has (at most " +
+                                  std::to_string(most) + " are read)");
+  expectOneLineSmallAndQuiet(file);
+  EXPECT_FALSE(getMainPathDwarf(holeyFunctionTable("functab-past-limit", most + 1)));
 }
 
 }  // namespace

@@ -123,9 +123,9 @@ struct RecordLayout {
     auto word = [&](std::size_t k) {
       test::ByteVec w(b.begin() + 8 + k * ptr, b.begin() + 8 + (k + 1) * ptr);
       if (order == std::endian::big) std::reverse(w.begin(), w.end());
-      std::uint64_t v = 0;
-      std::memcpy(&v, w.data(), ptr);
-      return v;
+      std::uint64_t value = 0;
+      std::memcpy(&value, w.data(), ptr);
+      return value;
     };
     switch (v) {
       case PcVersion::V12:

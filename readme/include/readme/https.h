@@ -21,8 +21,9 @@ struct HttpsSettings {
   std::string caFile{};
   /// Limit for the whole exchange: connection, redirects, status and body.
   std::chrono::milliseconds timeout{10000};
-  /// The shared library to load libcurl from.
-  std::string library = "libcurl.so.4";
+  /// The shared library to load libcurl from; empty: libcurl's usual names on Linux and on
+  /// macOS, tried in turn.
+  std::string library{};
 };
 
 /// The outcome of an exchange that produced a final response.
