@@ -38,6 +38,8 @@
 #ifdef LORIX_HAVE_MD4C
 #include <md4c-html.h>
 #include <md4c.h>
+
+#include "bench/md4c_output.h"
 #endif
 
 namespace {
@@ -146,27 +148,9 @@ std::size_t renderLorix(const std::string& doc) {
 }
 
 #ifdef LORIX_HAVE_MD4C
-// md2html's output buffer: reserved once, appended to with memcpy, grown by half plus the
-// piece when full.
-struct OutBuffer {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::size_t capacity = 0;
-};
-
-void grow(OutBuffer& b, std::size_t capacity) {
-  char* p = static_cast<char*>(std::realloc(b.data, capacity));
-  if (p == nullptr) std::abort();
-  b.data = p;
-  b.capacity = capacity;
-}
-
-void appendOutput(const MD_CHAR* text, MD_SIZE size, void* userdata) {
-  OutBuffer& b = *static_cast<OutBuffer*>(userdata);
-  if (b.capacity - b.size < size) grow(b, b.capacity + b.capacity / 2 + size);
-  std::memcpy(b.data + b.size, text, size);
-  b.size += size;
-}
+using md4c_output::appendOutput;
+using md4c_output::grow;
+using md4c_output::OutBuffer;
 
 std::size_t renderMd4c(const std::string& doc) {
   OutBuffer out;

@@ -17,27 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/md4c_output.h"
+
 namespace {
 
-struct OutBuffer {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::size_t capacity = 0;
-};
-
-void grow(OutBuffer& b, std::size_t capacity) {
-  char* p = static_cast<char*>(std::realloc(b.data, capacity));
-  if (p == nullptr) std::abort();
-  b.data = p;
-  b.capacity = capacity;
-}
-
-void appendOutput(const MD_CHAR* text, MD_SIZE size, void* userdata) {
-  OutBuffer& b = *static_cast<OutBuffer*>(userdata);
-  if (b.capacity - b.size < size) grow(b, b.capacity + b.capacity / 2 + size);
-  std::memcpy(b.data + b.size, text, size);
-  b.size += size;
-}
+using md4c_output::appendOutput;
+using md4c_output::grow;
+using md4c_output::OutBuffer;
 
 // Read as md2ansi reads: 64 KiB at a time into a string.
 std::optional<std::string> readAll(const std::string& name) {
