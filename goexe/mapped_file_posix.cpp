@@ -55,12 +55,6 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   return *this;
 }
 
-bool MappedFile::holds(std::span<const std::uint8_t> range) const {
-  return data_ != nullptr && range.data() >= data_ &&
-         static_cast<std::size_t>(range.data() - data_) <= size_ &&
-         range.size() <= size_ - static_cast<std::size_t>(range.data() - data_);
-}
-
 void MappedFile::release(std::span<const std::uint8_t> scanned) const {
   if (scanned.empty() || !holds(scanned)) return;
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));

@@ -35,14 +35,14 @@ Result<MappedFile> MappedFile::open(const std::string& path) {
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return fail("is a directory");
   if (::GetFileType(file.h) != FILE_TYPE_DISK) return fail("not a regular file");
   std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  if (size == 0) return MappedFile(nullptr, 0);
+  if (size == 0) return MappedFile(nullptr, 0, -1);
   if (size > SIZE_MAX) return fail("file too large to map");
   HandleCloser mapping{::CreateFileMappingW(file.h, nullptr, PAGE_READONLY, 0, 0, nullptr)};
   if (mapping.h == nullptr) return std::unexpected(win32::lastError());
   // The view stays valid after both handles are closed.
   void* p = ::MapViewOfFile(mapping.h, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
   if (p == nullptr) return std::unexpected(win32::lastError());
-  return MappedFile(static_cast<const std::uint8_t*>(p), static_cast<std::size_t>(size));
+  return MappedFile(static_cast<const std::uint8_t*>(p), static_cast<std::size_t>(size), -1);
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
@@ -58,13 +58,16 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 }
 
 void MappedFile::release(std::span<const std::uint8_t> scanned) const {
-  if (data_ == nullptr || scanned.empty() || scanned.data() < data_ ||
-      scanned.data() + scanned.size() > data_ + size_) {
-    return;
-  }
+  if (scanned.empty() || !holds(scanned)) return;
   // Unlocking pages that are not locked takes them out of the working set; the view is
   // read-only, so they are read from the file again if touched later.
   ::VirtualUnlock(const_cast<std::uint8_t*>(scanned.data()), scanned.size());
+}
+
+// Windows keeps no descriptor to ask about holes: a sparse file is scanned whole, its
+// scanned pages released as on POSIX.
+std::span<const std::uint8_t> MappedFile::dataIn(std::span<const std::uint8_t> range) const {
+  return range;
 }
 
 MappedFile::~MappedFile() {
