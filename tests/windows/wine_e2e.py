@@ -11,6 +11,7 @@ import argparse
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tarfile
@@ -152,6 +153,17 @@ def local_readmes(work, fixtures):
           run(lorix, ["hello"], env=env, cwd=cwd),
           (0, rendered(tool_src) + "\n\n(Source: " + win(gp1) +
            "\\src\\example.com\\owner\\tool\\README)\n\n", "example.com/owner/tool/cmd/tool\n"))
+    # Without the source tree's README: the module cache's, at the executable's exact version.
+    os.remove(tool_src)
+    older = os.path.join(gp1, "pkg", "mod", "example.com", "owner", "tool@v0.9.0", "README.md")
+    os.makedirs(os.path.dirname(older))
+    with open(older, "w") as f:
+        f.write("An older version's README.\n")
+    check("the module cache at the executable's version",
+          run(lorix, ["hello"], env=env, cwd=cwd),
+          (0, rendered(tool) + "\n\n(Source: " + win(gp1) +
+           "\\pkg\\mod\\example.com\\owner\\tool@v1.0.0\\README.md)\n\n",
+           "example.com/owner/tool/cmd/tool\n"))
     os.remove(os.path.join(cwd, "hello.exe"))
 
     # Found with USERPROFILE's default GOPATH, an executable inside that GOPATH entry.
@@ -185,6 +197,75 @@ def local_readmes(work, fixtures):
           (status, out, err),
           (0, lambda o: "\x1b]" not in o and "\x1b[2J" not in o and "^[]52;c;QUJD^G" in o,
            "example.com/owner/hello/cmd/hello\n"))
+
+
+def elf_sections(data):
+    """(name, header offset, sh_offset, sh_size) of each section of a 64-bit little-endian ELF."""
+    shoff = struct.unpack_from("<Q", data, 0x28)[0]
+    entsize, count, names = struct.unpack_from("<HHH", data, 0x3A)
+    names_off = struct.unpack_from("<Q", data, shoff + names * entsize + 0x18)[0]
+    found = []
+    for i in range(count):
+        h = shoff + i * entsize
+        name_at = names_off + struct.unpack_from("<I", data, h)[0]
+        name = data[name_at:data.index(b"\0", name_at)].decode()
+        offset, size = struct.unpack_from("<QQ", data, h + 0x18)
+        found.append((name, h, offset, size))
+    return found
+
+
+def hostile_executables(work, fixtures):
+    """Executables made to be expensive: the Windows build must refuse them as the Linux build
+    does, in one line, without copying or searching gigabytes."""
+    os.makedirs(work, exist_ok=True)
+    with open(os.path.join(fixtures, "hello-linux-amd64"), "rb") as f:
+        original = f.read()
+    # Without the build-information record lorix falls back on the symbol table.
+    magic = b"\xff Go buildinf:"
+    assert magic in original
+    no_record = bytearray(original.replace(magic, b"\0" * len(magic)))
+    sections = {name: (h, off, size) for name, h, off, size in elf_sections(original)}
+
+    # .gopclntab claims 12 GiB; the file is made that long, sparse, so the claim is in bounds.
+    claimed = bytearray(no_record)
+    h, off, _ = sections[".gopclntab"]
+    struct.pack_into("<Q", claimed, h + 0x20, (12 << 30) - off)
+    # The section names without their NUL bytes: every lookup would run to the table's end.
+    nameless = bytearray(no_record)
+    _, off, size = sections[".shstrtab"]
+    nameless[off:off + size] = bytes(b if b else 0x61 for b in nameless[off:off + size])
+
+    for name, data, length in (("claimed", claimed, 12 << 30), ("nameless", nameless, None)):
+        path = os.path.join(work, name + ".exe")
+        with open(path, "wb") as f:
+            f.write(data)
+            if length:
+                f.truncate(length)
+        begin = time.monotonic()
+        got = run(ARGS.lorix, [win(path)], timeout=120)
+        seconds = time.monotonic() - begin
+        check(f"hostile executable ({name}): one line, refused",
+              (got[0], got[1], got[2] if seconds < 30 else f"took {seconds:.0f} s"),
+              (0, "", "No source path in " + win(path) + " - " + win(path) +
+               " is perhaps no Go binary\n"))
+        os.remove(path)
+
+
+def hostile_readme(work, fixtures):
+    """A README whose rendering would be far larger than the README: lorix stops at its output
+    limit with one line."""
+    gopath = os.path.join(work, "gopath")
+    readme = os.path.join(gopath, "src", "example.com", "owner", "hello", "README.md")
+    os.makedirs(os.path.dirname(readme))
+    with open(readme, "w") as f:
+        f.write("***\n" * 80_000)
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    shutil.copy(os.path.join(fixtures, "hello-windows-amd64.exe"), os.path.join(bin_dir, "hello.exe"))
+    check("a README beyond the output limit",
+          run(ARGS.lorix, ["hello"], env={"PATH": win(bin_dir), "GOPATH": win(gopath)}),
+          (0, "", "example.com/owner/hello/cmd/hello\nCould not render the README: output limit "
+           "exceeded\n"))
 
 
 def md2ansi_golden():
@@ -354,6 +435,8 @@ def main():
     options_and_usage()
     md2ansi_golden()
     local_readmes(os.path.join(work, "local"), fixtures)
+    hostile_executables(os.path.join(work, "hostile"), fixtures)
+    hostile_readme(os.path.join(work, "hostile-readme"), fixtures)
     downloads(os.path.join(work, "remote"))
     print(f"wine end-to-end: {time.monotonic() - start:.0f} s", flush=True)
     print(f"{RESULTS['passed']} passed, {RESULTS['failed']} failed")
