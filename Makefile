@@ -4,7 +4,7 @@ NAME ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps deps-test build run test format clean
+.PHONY: all deps deps-test build run test format clean windows test-windows
 
 all: build
 
@@ -29,6 +29,13 @@ run: build
 test: deps-test
 	@bash scripts/test.sh
 
+# The Windows build (MinGW-w64 cross toolchain) in build-windows, and its tests under Wine.
+windows:
+	@bash scripts/windows.sh
+
+test-windows:
+	@bash scripts/windows.sh --test
+
 # Every fuzz target for FUZZ_LONG_SECONDS each (10 minutes by default), with the time and
 # memory limits of the short run in `make test`; not part of `make test`.
 FUZZ_LONG_SECONDS ?= 600
@@ -40,4 +47,4 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-libcxx
+	rm -rf build build-sanitize build-fuzz build-libcxx build-windows

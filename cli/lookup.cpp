@@ -1,13 +1,7 @@
 #include "cli/lookup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
 #include "support/gopath.h"
+#include "support/platform.h"
 #include "text/ascii.h"
 #include "text/caret.h"
 
@@ -91,31 +85,14 @@ std::optional<std::string> lookPath(std::string_view name, const LookupHost& hos
   return host.rules->isWindows() ? lookPathWindows(name, host) : lookPathPosix(name, host);
 }
 
-Result<std::string> systemWorkingDirectory() {
-  std::string buf(256, '\0');
-  while (::getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE || buf.size() > (1u << 20)) return fail(std::strerror(errno));
-    buf.resize(buf.size() * 2);
-  }
-  buf.resize(std::strlen(buf.c_str()));
-  return buf;
-}
-
-FileKind systemStat(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return FileKind::missing;
-  if (S_ISDIR(st.st_mode)) return FileKind::directory;
-  return (st.st_mode & 0111) != 0 ? FileKind::executable : FileKind::file;
-}
-
 }  // namespace
 
 const LookupHost& LookupHost::system() {
   static const LookupHost host{
       .rules = &PathRules::host(),
-      .env = systemEnv,
-      .workingDirectory = systemWorkingDirectory,
-      .stat = systemStat,
+      .env = platform::getEnv,
+      .workingDirectory = platform::workingDirectory,
+      .stat = platform::fileKind,
       .builtinGoroot = "",
   };
   return host;

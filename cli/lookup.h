@@ -9,12 +9,13 @@
 
 #include "support/error.h"
 #include "support/hostpath.h"
+#include "support/platform.h"
 
 namespace lorix {
 
 /// What the lookup needs of the system, so the Windows rules run as unit tests on Linux.
 struct LookupHost {
-  enum class FileKind { missing, directory, file, executable };
+  using FileKind = platform::FileKind;
 
   const PathRules* rules = &PathRules::host();
   /// An environment variable; nullopt when unset.

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "cli/lookup.h"
 #include "cli/pager.h"
 #include "cli/status.h"
@@ -12,6 +10,7 @@
 #include "markdown/markdown.h"
 #include "readme/readme.h"
 #include "support/log.h"
+#include "support/platform.h"
 #include "text/caret.h"
 #include "text/terminal.h"
 

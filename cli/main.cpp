@@ -1,8 +1,5 @@
 // lorix: man for Go programs. Parses the command line, then prints the usage, lorix's own
 // README, or the README of the named Go executable.
-#include <unistd.h>
-
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,18 +11,13 @@
 #include "cli/signals.h"
 #include "readme/readme.h"
 #include "support/log.h"
+#include "support/platform.h"
 
 namespace {
 
-void writeOut(std::string_view s) {
-  std::fwrite(s.data(), 1, s.size(), stdout);
-  std::fflush(stdout);
-}
+void writeOut(std::string_view s) { lorix::platform::writeStdout(s); }
 
-void writeErr(std::string_view s) {
-  std::fwrite(s.data(), 1, s.size(), stderr);
-  std::fflush(stderr);
-}
+void writeErr(std::string_view s) { lorix::platform::writeStderr(s); }
 
 void usage(std::string_view program) {
   writeOut(lorix::usageText);
@@ -36,8 +28,15 @@ void usage(std::string_view program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string_view program = argc > 0 ? argv[0] : "lorix";
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  lorix::platform::setUpStandardStreams();
+  auto argsRead = lorix::platform::arguments(argc, argv);
+  if (!argsRead) {
+    lorix::logLine({argsRead.error().text()});
+    return 2;
+  }
+  std::vector<std::string> args = std::move(*argsRead);
+  std::string program = args.empty() ? "lorix" : args.front();
+  if (!args.empty()) args.erase(args.begin());
 
   lorix::ParsedArgs parsed = lorix::parseArgs(program, args);
   if (parsed.exitStatus) {
@@ -66,6 +65,13 @@ int main(int argc, char** argv) {
   }
 
   lorix::startSignalWatcher();
+  // Windows hands lorix its environment as UTF-16; a variable it reads that does not convert
+  // is reported as the run's one failure.
+  if (auto bad = lorix::platform::checkEnvironment(
+          {"GOPATH", "PATH", "PATHEXT", "USERPROFILE", "GOROOT"})) {
+    lorix::logLine({bad->text()});
+    return 0;
+  }
   try {
     lorix::run(arg, {.verbose = parsed.verbose, .remoteOnly = parsed.remoteOnly});
   } catch (const std::bad_alloc&) {

@@ -19,6 +19,7 @@ std::optional<std::string> pagerCommand(std::optional<std::string_view> lorixPag
 /// with LESS set to "FRX" when it is unset, and this call returns when the pager has ended.
 /// A pager that quits before reading everything ends the output quietly; a pager that cannot
 /// be started (the shell reports 126 or 127) is passed over and the text written directly.
+/// On Windows the text is always written directly.
 void writeOutput(std::string_view text);
 
 }  // namespace lorix

@@ -1,10 +1,10 @@
 #include "cli/status.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "support/log.h"
 #include "text/caret.h"
+#include "text/terminal.h"
 
 namespace lorix {
 
@@ -14,9 +14,7 @@ namespace {
 // `text` cut to at most `columns` characters, at a character boundary, so that the line never
 // wraps (a wrapped line could not be erased in place).
 std::string fitRow(std::string text) {
-  winsize ws{};
-  std::size_t columns = 80;
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) columns = ws.ws_col;
+  std::size_t columns = text::terminalWidth(STDERR_FILENO, 80);
   columns = columns > 1 ? columns - 1 : 1;  // the cursor's own cell stays free
   std::size_t i = 0, count = 0;
   for (; i < text.size(); ++i) {

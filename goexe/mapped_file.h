@@ -38,7 +38,12 @@ class MappedFile {
  private:
   MappedFile(const std::uint8_t* data, std::size_t size, int fd)
       : data_(data), size_(size), fd_(fd) {}
-  bool holds(std::span<const std::uint8_t> range) const;
+  // Whether `range` lies inside this mapping.
+  bool holds(std::span<const std::uint8_t> range) const {
+    return data_ != nullptr && range.data() >= data_ &&
+           static_cast<std::size_t>(range.data() - data_) <= size_ &&
+           range.size() <= size_ - static_cast<std::size_t>(range.data() - data_);
+  }
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   int fd_ = -1;  // the file, for questions about its holes; -1 when it is empty

@@ -2,16 +2,14 @@
 // falls back to downloading.
 #include "readme/readme.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "readme/files.h"
 #include "support/gopath.h"
 #include "support/hostpath.h"
+#include "support/platform.h"
 #include "text/caret.h"
 
 namespace lorix {
@@ -24,32 +22,26 @@ Error systemError(int err) { return Error(caret(std::strerror(err))); }
 // A file of the system's, closed when the read is over, whichever way it ends.
 class SystemFile final : public ReadmeFile {
  public:
-  explicit SystemFile(int fd) : fd_(fd) {}
-  ~SystemFile() override { ::close(fd_); }
-  SystemFile(const SystemFile&) = delete;
-  SystemFile& operator=(const SystemFile&) = delete;
+  explicit SystemFile(platform::InputFile file) : file_(std::move(file)) {}
 
   Result<Stat> stat() override {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return std::unexpected(systemError(errno));
+    auto st = file_.stat();
+    if (!st) return std::unexpected(st.error());
+    using K = platform::InputFile::Kind;
     Stat out;
-    out.kind = S_ISREG(st.st_mode)   ? Kind::regular
-               : S_ISDIR(st.st_mode) ? Kind::directory
-                                     : Kind::other;
-    out.size = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+    out.kind = st->kind == K::regular     ? Kind::regular
+               : st->kind == K::directory ? Kind::directory
+                                          : Kind::other;
+    out.size = st->size;
     return out;
   }
 
   Result<std::size_t> read(std::span<char> buf) override {
-    while (true) {
-      ssize_t n = ::read(fd_, buf.data(), buf.size());
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) return std::unexpected(systemError(errno));
-    }
+    return file_.read(buf.data(), buf.size());
   }
 
  private:
-  int fd_;
+  platform::InputFile file_;
 };
 
 }  // namespace
@@ -100,10 +92,10 @@ std::vector<std::string> sources(std::string_view src) {
 }
 
 Result<std::unique_ptr<ReadmeFile>> openSystemFile(const std::string& path) {
-  // Non-blocking, so that a FIFO planted under a README name cannot hang the run.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return std::unexpected(systemError(errno));
-  return std::make_unique<SystemFile>(fd);
+  // Never blocks on opening, so that a FIFO planted under a README name cannot hang the run.
+  auto file = platform::InputFile::open(path);
+  if (!file) return std::unexpected(file.error());
+  return std::make_unique<SystemFile>(std::move(*file));
 }
 
 const ReadmeHost& ReadmeHost::system() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build, the sanitizer build, the clang + libc++
-# build and a bounded fuzz run.
+# build, the Windows build with its tests under Wine, and a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -25,6 +25,9 @@ cmake -S . -B build-libcxx -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILE
   -DLORIX_BUILD_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 cmake --build build-libcxx -j "$jobs"
 ctest --test-dir build-libcxx --output-on-failure -j "$jobs"
+
+echo "== Windows build (MinGW-w64) and its tests under Wine"
+bash scripts/windows.sh --test
 
 echo "== fuzzing (libFuzzer, bounded)"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

@@ -1,14 +1,10 @@
 #include "support/gopath.h"
 
-#include <cstdlib>
+#include "support/platform.h"
 
 namespace lorix {
 
-std::optional<std::string> systemEnv(const std::string& name) {
-  const char* v = std::getenv(name.c_str());
-  if (v == nullptr) return std::nullopt;
-  return std::string(v);
-}
+std::optional<std::string> systemEnv(const std::string& name) { return platform::getEnv(name); }
 
 std::vector<std::string> splitList(std::string_view list, char sep) {
   std::vector<std::string> out;

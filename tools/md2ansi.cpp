@@ -22,6 +22,7 @@
 
 #include "markdown/ansi.h"
 #include "markdown/markdown.h"
+#include "support/platform.h"
 #include "text/caret.h"
 #include "text/terminal.h"
 
@@ -86,6 +87,7 @@ std::optional<std::string> readAll(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lorix::platform::setUpStandardStreams();
   std::ios::sync_with_stdio(false);
   markdown::Options opts;
   opts.Extensions = kDefaultExtensions;

@@ -6,16 +6,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/lorix.h"
 #include "cli/options.h"
 #include "cli/signals.h"
 #include "readme/readme.h"
+#include "support/platform.h"
 
 int main(int argc, char** argv) {
-  std::string_view program = argc > 0 ? argv[0] : "lorix_testhooks";
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // As lorix's main: binary standard streams and UTF-16 arguments on Windows.
+  lorix::platform::setUpStandardStreams();
+  auto argsRead = lorix::platform::arguments(argc, argv);
+  if (!argsRead) {
+    std::fputs((argsRead.error().text() + "\n").c_str(), stderr);
+    return 2;
+  }
+  std::vector<std::string> args = std::move(*argsRead);
+  std::string program = args.empty() ? "lorix_testhooks" : args.front();
+  if (!args.empty()) args.erase(args.begin());
   lorix::ParsedArgs parsed = lorix::parseArgs(program, args);
   if (parsed.exitStatus) {
     std::fputs(parsed.diagnostics.c_str(), stderr);

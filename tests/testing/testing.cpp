@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace lorix::testing {
 
@@ -21,9 +22,24 @@ void writeFile(const fs::path& path, std::string_view bytes) {
 }
 
 TempDir::TempDir(std::string_view prefix) {
+#ifdef _WIN32
+  // No mkdtemp: a random name, taken when creating it succeeds.
+  std::random_device random;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 100) std::abort();
+    fs::path p = fs::temp_directory_path() /
+                 (std::string(prefix) + "-" + std::to_string(random()) + std::to_string(random()));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      path_ = p;
+      return;
+    }
+  }
+#else
   std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
   if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
   path_ = tmpl;
+#endif
 }
 
 TempDir::~TempDir() {

@@ -6,7 +6,8 @@
 namespace text {
 
 /// The width in columns of the terminal on `fd`, or `fallback` when `fd` is no terminal. A
-/// terminal that reports 0 columns (some pseudo-terminals do) counts as no terminal.
+/// terminal that reports 0 columns (some pseudo-terminals do) counts as no terminal. On
+/// Windows the width of the console's visible window.
 std::uint64_t terminalWidth(int fd, std::uint64_t fallback);
 
 /// True when NO_COLOR is set to a non-empty value (no-color.org): write no style sequences.

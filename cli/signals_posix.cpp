@@ -1,5 +1,3 @@
-#include "cli/signals.h"
-
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/signals.h"
 #include "support/log.h"
 
 namespace lorix {

@@ -1,5 +1,3 @@
-#include "mapped_file.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "mapped_file.h"
 
 namespace lorix {
 
@@ -53,12 +53,6 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
-}
-
-bool MappedFile::holds(std::span<const std::uint8_t> range) const {
-  return data_ != nullptr && range.data() >= data_ &&
-         static_cast<std::size_t>(range.data() - data_) <= size_ &&
-         range.size() <= size_ - static_cast<std::size_t>(range.data() - data_);
 }
 
 void MappedFile::release(std::span<const std::uint8_t> scanned) const {
