@@ -4,6 +4,7 @@
 
 #include "cli/lookup.h"
 #include "cli/pager.h"
+#include "cli/signals.h"
 #include "cli/status.h"
 #include "goexe/main_package.h"
 #include "markdown/ansi.h"
@@ -50,7 +51,11 @@ void run(std::string_view exec, const RunOptions& opts) {
   if (mainPackage->route == MainPathRoute::BuildInformation) logLine({caret(importPath)});
   DownloadStatus status(stderrIsTerminal());
   ReadmeHost host = opts.readmeHost ? *opts.readmeHost : ReadmeHost::system();
-  host.fetching = [&status](std::string_view url) { status.fetching(url); };
+  host.fetching = [&status](std::string_view url) {
+    // A download can wait for seconds: signals are taken as they come from here on.
+    watchSignals();
+    status.fetching(url);
+  };
   ReadmeSearch search{.remoteOnly = opts.remoteOnly, .mainModule = {}};
   if (mainPackage->module) {
     search.mainModule = MainModule{mainPackage->module->path, mainPackage->module->version};
@@ -67,6 +72,7 @@ void run(std::string_view exec, const RunOptions& opts) {
     logLine({rendered.error().text()});
     return;
   }
+  exitOnPendingSignal();
   std::string out = std::move(*rendered);
   out += "\n\n(Source: ";
   out += caret(readme->source);

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  lorix::startSignalWatcher();
+  lorix::blockSignals();
   // Windows hands lorix its environment as UTF-16; a variable it reads that does not convert
   // is reported as the run's one failure.
   if (auto bad = lorix::platform::checkEnvironment(
@@ -78,5 +78,6 @@ int main(int argc, char** argv) {
     // Like every other failure of a run: one diagnostic line, status 0.
     lorix::logLine({"out of memory"});
   }
+  lorix::exitOnPendingSignal();
   return 0;
 }

@@ -14,6 +14,7 @@ namespace {
 
 struct {
   std::mutex lock;
+  bool blocked = false;   // SIGINT and SIGTERM are blocked, to be taken by the watcher
   bool watching = false;  // the watcher thread runs
   bool paging = false;
   pid_t pager = 0;
@@ -43,6 +44,7 @@ void stopPager(pid_t pid) {
 }  // namespace
 
 void beginPaging() {
+  watchSignals();
   std::lock_guard guard(state.lock);
   state.paging = true;
   state.pager = 0;
@@ -73,18 +75,28 @@ void endPaging() {
   if (terminated) exitOn(SIGTERM);
 }
 
-void startSignalWatcher() {
+void blockSignals() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::lock_guard guard(state.lock);
+  state.blocked = true;
+}
 
+void watchSignals() {
   {
     std::lock_guard guard(state.lock);
+    if (!state.blocked || state.watching) return;
     state.watching = true;
   }
-  std::thread([set] {
+  // The thread takes a signal that arrived before it started as soon as it waits.
+  std::thread([] {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
     for (;;) {
       int sig = 0;
       if (sigwait(&set, &sig) != 0) continue;
@@ -101,6 +113,18 @@ void startSignalWatcher() {
       }
     }
   }).detach();
+}
+
+void exitOnPendingSignal() {
+  {
+    std::lock_guard guard(state.lock);
+    if (!state.blocked || state.watching) return;
+  }
+  sigset_t pending;
+  sigemptyset(&pending);
+  if (sigpending(&pending) != 0) return;
+  if (sigismember(&pending, SIGINT) == 1) exitOn(SIGINT);
+  if (sigismember(&pending, SIGTERM) == 1) exitOn(SIGTERM);
 }
 
 }  // namespace lorix

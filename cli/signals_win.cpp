@@ -32,10 +32,15 @@ BOOL WINAPI onControl(DWORD event) {
 
 }  // namespace
 
-void startSignalWatcher() {
+void blockSignals() {
   // A parent may have started lorix with Ctrl+C ignored (a new process group); take it back.
   ::SetConsoleCtrlHandler(nullptr, FALSE);
   ::SetConsoleCtrlHandler(onControl, TRUE);
 }
+
+// The handler runs on a thread of the system's whenever a control event comes: nothing waits
+// for a watcher.
+void watchSignals() {}
+void exitOnPendingSignal() {}
 
 }  // namespace lorix

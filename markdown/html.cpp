@@ -2,6 +2,7 @@
 #include "html.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "byte_pattern.h"
@@ -56,11 +57,6 @@ std::size_t skipUntilCharIgnoreQuotes(std::string_view s, std::size_t start, cha
 }
 
 }  // namespace
-
-const BytePattern& htmlEntity() {
-  static const BytePattern re("&[a-z]{2,5};");
-  return re;
-}
 
 const BytePattern& anchorRe() {
   static const BytePattern re((std::string(R"(^(<a\shref=")") + std::string(urlRe) +
@@ -149,10 +145,37 @@ void entityEscapeWithSkip(Buffer& out, std::string_view src,
   attrEscape(out, src.substr(done));
 }
 
+namespace {
+
+// The next named reference of 2 to 5 lowercase letters ("&amp;") at or after `pos`: its
+// start and end in `*start` and `*end`. Checked by hand, since a pattern compiled for it cost
+// a short run more than the rest of its link handling.
+bool nextNamedEntity(std::string_view s, std::size_t pos, std::size_t* start, std::size_t* end) {
+  while (pos < s.size()) {
+    const void* amp = std::memchr(s.data() + pos, '&', s.size() - pos);
+    if (amp == nullptr) return false;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(amp) - s.data());
+    std::size_t letters = 0;
+    while (letters < 6 && at + 1 + letters < s.size() && s[at + 1 + letters] >= 'a' &&
+           s[at + 1 + letters] <= 'z') {
+      ++letters;
+    }
+    if (letters >= 2 && letters <= 5 && at + 1 + letters < s.size() && s[at + 1 + letters] == ';') {
+      *start = at;
+      *end = at + letters + 2;
+      return true;
+    }
+    pos = at + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::size_t, std::size_t>> htmlEntityRanges(std::string_view src) {
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
   std::size_t pos = 0, start = 0, end = 0;
-  while (pos < src.size() && htmlEntity().match(src.data(), src.size(), pos, false, &start, &end)) {
+  while (nextNamedEntity(src, pos, &start, &end)) {
     ranges.emplace_back(start, end);
     pos = end;
   }
@@ -164,8 +187,7 @@ bool linkEndsWithEntity(std::string_view link, std::size_t length) {
   std::string_view head = link.substr(0, length);
   std::size_t pos = 0, lastEnd = 0, start = 0;
   bool found = false;
-  while (pos < head.size() &&
-         htmlEntity().match(head.data(), head.size(), pos, false, &start, &lastEnd)) {
+  while (nextNamedEntity(head, pos, &start, &lastEnd)) {
     found = true;
     pos = lastEnd;
   }

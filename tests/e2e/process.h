@@ -34,6 +34,8 @@ struct ProcessOptions {
   std::string cwd;
   /// Called with the child's pid once it runs (e.g. to send it a signal later).
   std::function<void(pid_t)> onStart;
+  /// Signals the child starts with blocked: one sent to it stays pending until it looks.
+  std::vector<int> blockedSignals;
 };
 
 inline ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
@@ -74,9 +76,20 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
   posix_spawn_file_actions_addclose(&actions, errPipe[0]);
   if (!opts.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, opts.cwd.c_str());
 
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  if (!opts.blockedSignals.empty()) {
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int sig : opts.blockedSignals) sigaddset(&mask, sig);
+    posix_spawnattr_setsigmask(&attr, &mask);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  }
+
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
   close(outPipe[1]);
   close(errPipe[1]);
   ProcessResult result;

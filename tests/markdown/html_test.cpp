@@ -105,6 +105,18 @@ TEST(HtmlTest, EntityRangesAndSkip) {
   entityEscapeWithSkip(out, link, ranges);
   EXPECT_EQ(out, "x?a=1&amp;b=2&amp;#38;c&amp;d&lt;");
 
+  // Named references of 2 to 5 lowercase letters only, found left to right.
+  const std::pair<const char*, std::vector<std::pair<std::size_t, std::size_t>>> shapes[] = {
+      {"&ab;&abcde;", {{0, 4}, {4, 11}}},
+      {"&a;&abcdef;&AB;&ab1;&ab", {}},
+      {"&&ab;x&&&lt;&", {{1, 5}, {8, 12}}},
+      {"&abcdef&ab;", {{7, 11}}},
+  };
+  for (const auto& [text, want] : shapes) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(htmlEntityRanges(text), want);
+  }
+
   // Malformed ranges never read outside the bytes.
   Buffer clamped;
   entityEscapeWithSkip(clamped, "a&b", {{2, 9}, {0, 1}});

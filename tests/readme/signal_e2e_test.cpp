@@ -1,4 +1,5 @@
-// A signal that arrives while lorix waits for a download ends the run with status 1.
+// A signal that arrives while lorix waits for a download, or while it works on local files,
+// ends the run with status 1.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -36,6 +37,32 @@ TEST(SignalEndToEndTest, SignalDuringADownloadEndsWithStatusOne) {
       kill(pid, sig);
     };
     testing::ProcessResult r = testing::runProcess(LORIX_TESTHOOKS_BIN, {"-r", hello.string()}, o);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("github.com/lorix-dev/hello\nreceived signal ") + name + "\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+// Without a download lorix starts no watcher thread: a signal during the work on local files
+// waits, blocked, and is reported before anything is written. The child starts with the
+// signal blocked, so that it stays pending however early it comes.
+TEST(SignalEndToEndTest, SignalDuringLocalWorkIsReportedBeforeTheOutput) {
+  testing::TempDir tmp;
+  fs::path readme = tmp.path() / "gopath/src/github.com/lorix-dev/hello/README.md";
+  fs::create_directories(readme.parent_path());
+  // Large enough that the run is still going when the signal comes.
+  std::string text;
+  while (text.size() < (4u << 20)) text += "Some *text* of the README, with `code` in it.\n";
+  testing::writeFile(readme, text);
+  const std::string hello = (fs::path(LORIX_SOURCE_DIR) / "demo/bin/hello").string();
+
+  for (auto [sig, name] : {std::pair{SIGTERM, "terminated"}, std::pair{SIGINT, "interrupt"}}) {
+    SCOPED_TRACE(name);
+    testing::ProcessOptions o;
+    o.env = {{"GOPATH", (tmp.path() / "gopath").string()}};
+    o.blockedSignals = {sig};
+    o.onStart = [sig](pid_t pid) { kill(pid, sig); };
+    testing::ProcessResult r = testing::runProcess(LORIX_BIN, {hello}, o);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("github.com/lorix-dev/hello\nreceived signal ") + name + "\n");
     EXPECT_EQ(r.status, 1);

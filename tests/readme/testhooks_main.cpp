@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
     host->hosts.primaryRawHost = raw;
   }
 
-  lorix::startSignalWatcher();
+  lorix::blockSignals();
   lorix::run(parsed.positional[0],
              {.verbose = parsed.verbose, .remoteOnly = parsed.remoteOnly, .readmeHost = host});
+  lorix::exitOnPendingSignal();
   return 0;
 }
