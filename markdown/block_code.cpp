@@ -1,6 +1,7 @@
 // Indented and fenced code blocks: the fence-line recogniser and the closing-fence search.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "block.h"
@@ -154,10 +155,20 @@ std::pair<std::size_t, std::size_t> findClosingFence(parser& p, std::string_view
 // ---- Fences inside quote lines ----
 
 std::size_t quoteLineEnd(parser& p, std::string_view data, std::size_t beg, std::size_t lf) {
+  const std::size_t next = std::min(lf + 1, data.size());
+  // A fence can open at j only when '`' or '~' comes within j's 3 spaces; before the line's
+  // first such byte (most lines have none) there is nothing to try.
+  std::size_t first = lf;
+  for (char c : {'`', '~'}) {
+    if (const void* hit = std::memchr(data.data() + beg, c, first - beg); hit != nullptr) {
+      first = static_cast<std::size_t>(static_cast<const char*>(hit) - data.data());
+    }
+  }
+  if (first == lf) return next;
   fenceLineScanner line(data, beg);
   std::string_view syntax;
   Buffer none;  // rendering is off
-  for (std::size_t j = beg; j < lf; ++j) {
+  for (std::size_t j = first - std::min<std::size_t>(first - beg, 3); j < lf; ++j) {
     auto [open, marker] = line.at(j, &syntax, {}, false);
     if (open == 0) continue;
     if (std::size_t n = closeFencedBlock(p, none, data.substr(j), open, marker, syntax, false);
@@ -165,7 +176,7 @@ std::size_t quoteLineEnd(parser& p, std::string_view data, std::size_t beg, std:
       return j + n;
     }
   }
-  return std::min(lf + 1, data.size());
+  return next;
 }
 
 // ---- Look-ahead index: fences ----
@@ -178,19 +189,34 @@ bool textIndex::covers(std::string_view data) const {
 
 void textIndex::buildFences() {
   fencesBuilt_ = true;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto [length, marker] = fenceLineScanner(text, i).at(i, nullptr, {}, true);
-    if (length > 0) {
-      fenceLine line;
-      line.start = i;
-      line.length = length;
-      line.unterminated = text[i + length - 1] != '\n';
-      fences_[fenceKey(marker[0], marker.size())].push_back(line);
+  // A fence line starts with at most 3 spaces and then '`' or '~'. Rather than look at every
+  // line, jump from one such byte to the next (most lines hold neither) and test the line only
+  // when the byte is the first one after its line start and those spaces.
+  const char* const base = text.data();
+  const std::size_t n = text.size();
+  auto next = [&](char c, std::size_t from) {
+    const void* hit = from < n ? std::memchr(base + from, c, n - from) : nullptr;
+    return hit == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+  };
+  std::size_t backtick = next('`', 0);
+  std::size_t tilde = next('~', 0);
+  while (backtick < n || tilde < n) {
+    const std::size_t k = std::min(backtick, tilde);
+    std::size_t i = k;
+    while (i > 0 && k - i < 3 && text[i - 1] == ' ') --i;
+    if (i == 0 || text[i - 1] == '\n') {
+      auto [length, marker] = fenceLineScanner(text, i).at(i, nullptr, {}, true);
+      if (length > 0) {
+        fenceLine line;
+        line.start = i;
+        line.length = length;
+        line.unterminated = text[i + length - 1] != '\n';
+        fences_[fenceKey(marker[0], marker.size())].push_back(line);
+      }
     }
-    std::size_t lf = text.find('\n', i);
-    if (lf == npos) break;
-    i = lf + 1;
+    // Whatever follows on this line has a byte other than a space before it.
+    if (k == backtick) backtick = next('`', k + 1);
+    if (k == tilde) tilde = next('~', k + 1);
   }
 }
 
