@@ -206,14 +206,14 @@ void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
     if (pendEnd != pendStart) sink.append(s.substr(pendStart, pendEnd - pendStart));
     pendStart = pendEnd;
   };
-  auto appendSlice = [&](std::size_t from, std::size_t to) {
+  auto appendSlice = [&](std::size_t from, std::size_t to) __attribute__((always_inline)) {
     if (pendEnd != from) {
       flushPending();
       pendStart = from;
     }
     pendEnd = to;
   };
-  auto flushWord = [&] {
+  auto flushWord = [&] __attribute__((always_inline)) {
     if (!lineOpen) {
       flushPending();
       sink.open();
@@ -242,7 +242,7 @@ void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
     current = 0;
   };
   // Adds the bytes [i, j) of `s` to the word.
-  auto extend = [&](std::size_t i, std::size_t j) {
+  auto extend = [&](std::size_t i, std::size_t j) __attribute__((always_inline)) {
     if (isPatched) {
       patched.append(s, i, j - i);
     } else if (wordSize == 0) {
@@ -256,7 +256,7 @@ void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
   };
   // overflow() after each byte of a run of the word from size w0 on, in one step: the line can
   // close only at the first length that passes the width, and never again in this word.
-  auto overflowRun = [&](std::size_t w0) {
+  auto overflowRun = [&](std::size_t w0) __attribute__((always_inline)) {
     std::uint64_t first = w0 + 1;
     if (current <= width) {
       const std::uint64_t room = width - current;
