@@ -16,6 +16,7 @@
 #include "ansi_internal.h"
 #include "entities.h"
 #include "parser.h"
+#include "scan.h"
 #include "text/ascii.h"
 #include "text/caret.h"
 #include "text/utf8.h"
@@ -93,8 +94,16 @@ bool isWhiteSpace(char32_t cp) {
 }
 
 void appendSourceDecoded(Buffer& out, std::string_view text) {
+  // Most text holds neither: one search for both, and a copy.
+  std::size_t done = findEither(text, 0, '\x1b', '&');
+  if (done == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  out.append(text, 0, done);
+  text.remove_prefix(done);
+  done = 0;
   // A reference never spans an ESC, so decoding the runs between ESCs decodes the whole.
-  std::size_t done = 0;
   for (std::size_t esc; (esc = text.find('\x1b', done)) != std::string_view::npos; done = esc + 1) {
     appendDecoded(out, text.substr(done, esc - done));
     out += "^[";

@@ -1,10 +1,10 @@
 // Indented and fenced code blocks: the fence-line recogniser and the closing-fence search.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 
 #include "block.h"
+#include "scan.h"
 
 namespace markdown::detail {
 
@@ -158,13 +158,8 @@ std::size_t quoteLineEnd(parser& p, std::string_view data, std::size_t beg, std:
   const std::size_t next = std::min(lf + 1, data.size());
   // A fence can open at j only when '`' or '~' comes within j's 3 spaces; before the line's
   // first such byte (most lines have none) there is nothing to try.
-  std::size_t first = lf;
-  for (char c : {'`', '~'}) {
-    if (const void* hit = std::memchr(data.data() + beg, c, first - beg); hit != nullptr) {
-      first = static_cast<std::size_t>(static_cast<const char*>(hit) - data.data());
-    }
-  }
-  if (first == lf) return next;
+  const std::size_t first = findEither(data.substr(0, lf), beg, '`', '~');
+  if (first == npos) return next;
   fenceLineScanner line(data, beg);
   std::string_view syntax;
   Buffer none;  // rendering is off
@@ -187,21 +182,15 @@ bool textIndex::covers(std::string_view data) const {
          data.data() + data.size() == text.data() + text.size();
 }
 
-void textIndex::buildFences() {
+void textIndex::buildFences(std::size_t from) {
   fencesBuilt_ = true;
+  fencesFrom_ = from;
+  fences_.clear();
   // A fence line starts with at most 3 spaces and then '`' or '~'. Rather than look at every
   // line, jump from one such byte to the next (most lines hold neither) and test the line only
   // when the byte is the first one after its line start and those spaces.
-  const char* const base = text.data();
-  const std::size_t n = text.size();
-  auto next = [&](char c, std::size_t from) {
-    const void* hit = from < n ? std::memchr(base + from, c, n - from) : nullptr;
-    return hit == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-  };
-  std::size_t backtick = next('`', 0);
-  std::size_t tilde = next('~', 0);
-  while (backtick < n || tilde < n) {
-    const std::size_t k = std::min(backtick, tilde);
+  // Whatever follows such a byte on its line has a byte other than a space before it.
+  for (std::size_t k = from; (k = findEither(text, k, '`', '~')) != npos; ++k) {
     std::size_t i = k;
     while (i > 0 && k - i < 3 && text[i - 1] == ' ') --i;
     if (i == 0 || text[i - 1] == '\n') {
@@ -214,15 +203,13 @@ void textIndex::buildFences() {
         fences_[fenceKey(marker[0], marker.size())].push_back(line);
       }
     }
-    // Whatever follows on this line has a byte other than a space before it.
-    if (k == backtick) backtick = next('`', k + 1);
-    if (k == tilde) tilde = next('~', k + 1);
   }
 }
 
 const textIndex::fenceLine* textIndex::closingFence(char c, std::size_t count, std::size_t from,
                                                     bool newlineOptional) {
-  if (!fencesBuilt_) buildFences();
+  // The lines before the first search's start are indexed only if a later search needs them.
+  if (!fencesBuilt_ || from < fencesFrom_) buildFences(fencesBuilt_ ? 0 : from);
   auto it = fences_.find(fenceKey(c, count));
   if (it == fences_.end()) return nullptr;
   const auto& lines = it->second;

@@ -1,8 +1,8 @@
 // Block quotes, lists and definition lists: containers whose collected text is parsed again.
 #include <algorithm>
-#include <cstring>
 
 #include "block.h"
+#include "scan.h"
 
 namespace markdown::detail {
 
@@ -24,13 +24,7 @@ namespace {
 std::size_t fenceFreeUntil(std::string_view data, std::size_t beg, std::size_t lf) {
   const std::size_t limit =
       std::min(data.size(), std::max(lf + 1, beg + std::max<std::size_t>(beg, 256)));
-  std::size_t until = limit;
-  for (char c : {'`', '~'}) {
-    if (const void* hit = std::memchr(data.data() + beg, c, until - beg); hit != nullptr) {
-      until = static_cast<std::size_t>(static_cast<const char*>(hit) - data.data());
-    }
-  }
-  return until;
+  return std::min(limit, findEither(data.substr(0, limit), beg, '`', '~'));
 }
 
 }  // namespace

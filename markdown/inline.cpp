@@ -237,11 +237,10 @@ void fillInlineCallbacks(parser& p) {
   cb['`'] = codeSpan;
   if (p.flags & EXTENSION_STRIKETHROUGH) cb['~'] = emphasis;
   // nextTrigger looks only at kTriggerBytes.
-  for (std::size_t b = 0; b < cb.size(); ++b) {
-    bool listed = false;
-    for (char c : kTriggerBytes) listed = listed || static_cast<unsigned char>(c) == b;
-    if (cb[b] != nullptr && !listed) throw std::logic_error("span trigger outside kTriggerBytes");
-  }
+  std::size_t handlers = 0;
+  for (inlineParser f : cb) handlers += f != nullptr ? 1 : 0;
+  for (char c : kTriggerBytes) handlers -= cb[static_cast<unsigned char>(c)] != nullptr ? 1 : 0;
+  if (handlers != 0) throw std::logic_error("span trigger outside kTriggerBytes");
 }
 
 void parser::inlineSpans(Buffer& out, std::string_view data) {
