@@ -11,6 +11,7 @@
 
 #include "block.h"
 #include "parser.h"
+#include "scan.h"
 #include "text/utf8.h"
 
 namespace markdown {
@@ -52,15 +53,15 @@ std::size_t runeLength(std::string_view s, std::size_t i) {
 }
 
 // Where the line starting at i ends, before its "\n", "\r" or "\r\n". Inputs without a "\r"
-// (nearly all of them) find the end with one memchr.
+// (nearly all of them) find the end with one memchr, the others with a search for either byte.
 std::size_t lineBodyEnd(std::string_view s, std::size_t i, bool hasCR) {
   if (!hasCR) {
     const void* nl = std::memchr(s.data() + i, '\n', s.size() - i);
     return nl == nullptr ? s.size()
                          : static_cast<std::size_t>(static_cast<const char*>(nl) - s.data());
   }
-  while (i < s.size() && s[i] != '\n' && s[i] != '\r') ++i;
-  return i;
+  std::size_t end = findEither(s, i, '\n', '\r');
+  return end == npos ? s.size() : end;
 }
 
 // Repeated references to one footnote list it again in the footnotes section. Past this much
@@ -112,11 +113,12 @@ std::string firstPass(parser& p, std::string_view input) {
   indexScope scope(p, input);  // the fence searches below run on suffixes of the input
   std::size_t lastFencedCodeBlockEnd = 0;
   const bool hasCR = input.find('\r') != npos;
-  const bool hasTab = input.find('\t') != npos;
+  std::size_t nextTab = input.find('\t');  // the first tab at or after the line, or npos
 
   std::size_t beg = 0;
   while (beg < n) {
     std::size_t end = lineBodyEnd(input, beg, hasCR);
+    if (nextTab < beg) nextTab = input.find('\t', beg);
 
     if (fenced && beg >= lastFencedCodeBlockEnd) {
       std::size_t i = fencedCodeBlock(p, scratch, input.substr(beg), false);
@@ -130,7 +132,7 @@ std::string firstPass(parser& p, std::string_view input) {
       } else if (std::size_t ref = isReference(p, input.substr(beg), tabSize); ref > 0) {
         beg += ref;
         continue;
-      } else if (!hasTab) {
+      } else if (nextTab >= end) {
         out.append(input.substr(beg, end - beg));
       } else {
         expandTabs(out, input.substr(beg, end - beg), tabSize);
