@@ -33,8 +33,8 @@ std::string convert(std::string_view input, Renderer& renderer, const Options& o
 
   detail::fillInlineCallbacks(p);
 
-  std::string text = detail::firstPass(p, input);
-  return detail::secondPass(p, text);
+  std::string storage;
+  return detail::secondPass(p, detail::firstPassText(p, input, storage));
 }
 
 }  // namespace detail
@@ -103,12 +103,26 @@ void expandTabs(Buffer& out, std::string_view line, int tabSize) {
 }
 
 std::string firstPass(parser& p, std::string_view input) {
+  std::string storage;
+  std::string_view text = firstPassText(p, input, storage);
+  if (text.data() != storage.data()) storage.assign(text);
+  return storage;
+}
+
+std::string_view firstPassText(parser& p, std::string_view input, std::string& out) {
   const int tabSize = (p.flags & EXTENSION_TAB_SIZE_EIGHT) ? TAB_SIZE_EIGHT : TAB_SIZE_DEFAULT;
   const bool fenced = (p.flags & EXTENSION_FENCED_CODE) != 0;
   const std::size_t n = input.size();
 
-  std::string out;
-  out.reserve(n + n / 16 + 1);
+  // While the text is the input's own bytes, nothing is copied: `copied` stays false and
+  // `out` empty. The first change copies what came before and goes on in `out`.
+  bool copied = false;
+  auto copy = [&](std::size_t upTo) {
+    if (copied) return;
+    copied = true;
+    out.reserve(n + n / 16 + 1);
+    out.assign(input.substr(0, upTo));
+  };
   Buffer scratch;              // fencedCodeBlock renders nothing with rendering off
   indexScope scope(p, input);  // the fence searches below run on suffixes of the input
   std::size_t lastFencedCodeBlockEnd = 0;
@@ -128,23 +142,31 @@ std::string firstPass(parser& p, std::string_view input) {
     if (end > beg) {
       if (end < lastFencedCodeBlockEnd) {
         // Inside fenced code: tabs and all stay as written.
-        out.append(input.substr(beg, end - beg));
+        if (copied) out.append(input.substr(beg, end - beg));
       } else if (std::size_t ref = isReference(p, input.substr(beg), tabSize); ref > 0) {
+        copy(beg);
         beg += ref;
         continue;
       } else if (nextTab >= end) {
-        out.append(input.substr(beg, end - beg));
+        if (copied) out.append(input.substr(beg, end - beg));
       } else {
+        copy(beg);
         expandTabs(out, input.substr(beg, end - beg), tabSize);
       }
     }
 
+    // The line ends in one LF: a CR (alone or before the LF) or the input's end is a change.
+    if (end >= n || input[end] != '\n') copy(end);
     if (end < n && input[end] == '\r') ++end;
     if (end < n && input[end] == '\n') ++end;
-    out.push_back('\n');
+    if (copied) out.push_back('\n');
     beg = end;
   }
 
+  if (!copied) {
+    if (n > 0) return input;
+    copy(0);
+  }
   if (out.empty()) out.push_back('\n');
   return out;
 }
