@@ -24,6 +24,17 @@ inline std::size_t findEither(std::string_view s, std::size_t from, char a, char
       if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(mask));
       from += 16;
     }
+    // The last bytes: one more load that ends at the text's end, its bytes before `from`
+    // (already searched) masked off.
+    if (from < s.size() && s.size() >= 16) {
+      const std::size_t start = s.size() - 16;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + start));
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))));
+      mask &= ~((1u << (from - start)) - 1u);
+      return mask != 0 ? start + static_cast<std::size_t>(__builtin_ctz(mask))
+                       : std::string_view::npos;
+    }
   }
 #endif
   for (; from < s.size(); ++from) {
