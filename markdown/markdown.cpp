@@ -134,7 +134,13 @@ std::string_view firstPassText(parser& p, std::string_view input, std::string& o
     std::size_t end = lineBodyEnd(input, beg, hasCR);
     if (nextTab < beg) nextTab = input.find('\t', beg);
 
-    if (fenced && beg >= lastFencedCodeBlockEnd) {
+    // A fence line and a reference definition both start with at most 3 spaces and then
+    // their own byte: other lines need neither test.
+    std::size_t first = beg;
+    while (first < end && first - beg < 3 && input[first] == ' ') ++first;
+    const char lead = first < end ? input[first] : '\n';
+
+    if (fenced && beg >= lastFencedCodeBlockEnd && (lead == '`' || lead == '~')) {
       std::size_t i = fencedCodeBlock(p, scratch, input.substr(beg), false);
       if (i > 0) lastFencedCodeBlockEnd = beg + i;
     }
@@ -143,7 +149,8 @@ std::string_view firstPassText(parser& p, std::string_view input, std::string& o
       if (end < lastFencedCodeBlockEnd) {
         // Inside fenced code: tabs and all stay as written.
         if (copied) out.append(input.substr(beg, end - beg));
-      } else if (std::size_t ref = isReference(p, input.substr(beg), tabSize); ref > 0) {
+      } else if (std::size_t ref = lead == '[' ? isReference(p, input.substr(beg), tabSize) : 0;
+                 ref > 0) {
         copy(beg);
         beg += ref;
         continue;
