@@ -188,21 +188,30 @@ void textIndex::buildFences(std::size_t from) {
   fences_.clear();
   // A fence line starts with at most 3 spaces and then '`' or '~'. Rather than look at every
   // line, jump from one such byte to the next (most lines hold neither) and test the line only
-  // when the byte is the first one after its line start and those spaces.
-  // Whatever follows such a byte on its line has a byte other than a space before it.
+  // when the byte is the first one after its line start and those spaces. What the index
+  // holds is isFenceLine without an info string (a closing fence): the marker run, then only
+  // spaces up to the LF or the text's end.
+  const std::size_t n = text.size();
   for (std::size_t k = from; (k = findEither(text, k, '`', '~')) != npos; ++k) {
+    const char c = text[k];
+    std::size_t runEnd = k + 1;
+    while (runEnd < n && text[runEnd] == c) ++runEnd;
     std::size_t i = k;
     while (i > 0 && k - i < 3 && text[i - 1] == ' ') --i;
-    if (i == 0 || text[i - 1] == '\n') {
-      auto [length, marker] = fenceLineScanner(text, i).at(i, nullptr, {}, true);
-      if (length > 0) {
+    if ((i == 0 || text[i - 1] == '\n') && runEnd - k >= 3) {
+      std::size_t t = runEnd;
+      while (t < n && text[t] == ' ') ++t;
+      if (t == n || text[t] == '\n') {
         fenceLine line;
         line.start = i;
-        line.length = length;
-        line.unterminated = text[i + length - 1] != '\n';
-        fences_[fenceKey(marker[0], marker.size())].push_back(line);
+        line.length = (t < n ? t + 1 : t) - i;
+        line.unterminated = t == n;
+        fences_[fenceKey(c, runEnd - k)].push_back(line);
       }
     }
+    // The rest of the run, and whatever follows it on this line, has a byte other than a
+    // space before it.
+    k = runEnd - 1;
   }
 }
 
