@@ -5,8 +5,9 @@
 # once (about 3 MB). Prints lorix's throughput as a multiple of md4c's (goal >= 1.0).
 #
 # With valgrind installed it then counts the instructions of the conversion alone (callgrind,
-# collecting only inside MarkdownOptions and md_html) on the README set, one process per
-# program over all files, and on the 3 MB file: a figure a busy machine does not disturb.
+# collecting only inside markdown::ConvertMarkdown, the library entry md2ansi calls and which is
+# never inlined into it, and inside md_html) on the README set, one process per program over
+# all files, and on the 3 MB file: a figure a busy machine does not disturb.
 #
 # Usage: bench/md_vs_md4c.sh [build dir]   (default: build; needs md2ansi and md4c2html built)
 # Needs hyperfine and python3 (valgrind: scripts/install-deps.sh --bench); the README set comes from bench/fetch-readmes.sh.
@@ -45,7 +46,11 @@ count() {  # function to collect, command...
   shift
   valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --toggle-collect="$fn" \
     "$@" >/dev/null 2>"$work/cg.log"
-  awk '/^(summary|totals):/ { print $2; exit }' "$work/cg.out"
+  local n
+  n=$(awk '/^(summary|totals):/ { print $2; exit }' "$work/cg.out")
+  # Nothing collected means the function was not found (renamed, inlined): say so, not 0.
+  [[ ${n:-0} -gt 0 ]] || { echo "callgrind collected nothing inside $fn" >&2; exit 1; }
+  echo "$n"
 }
 set_files=()
 for f in "$cache"/set/*; do [[ $f == *.none ]] || set_files+=("$f"); done
@@ -54,7 +59,7 @@ echo "instructions of the conversion alone (callgrind):"
 for input in set once; do
   if [[ $input == set ]]; then args=("${set_files[@]}"); label="README set (${#set_files[@]} files)"
   else args=("$cache/once.md"); label="once.md"; fi
-  l=$(count 'markdown::MarkdownOptions*' "$md2ansi" "${args[@]}")
+  l=$(count 'markdown::ConvertMarkdown*' "$md2ansi" "${args[@]}")
   m=$(count 'md_html' "$md4c" "${args[@]}")
   python3 -c 'import sys; l, m = int(sys.argv[2]), int(sys.argv[3]); print("  %-26s lorix %.3g, md4c %.3g: lorix throughput %.2fx md4c (goal >= 1.0)" % (sys.argv[1], l, m, m / l))' "$label" "$l" "$m"
 done

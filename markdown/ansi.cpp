@@ -3,14 +3,20 @@
 
 #include <utf8proc.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "ansi_internal.h"
 #include "entities.h"
 #include "parser.h"
+#include "scan.h"
 #include "text/ascii.h"
 #include "text/caret.h"
 #include "text/utf8.h"
@@ -88,8 +94,16 @@ bool isWhiteSpace(char32_t cp) {
 }
 
 void appendSourceDecoded(Buffer& out, std::string_view text) {
+  // Most text holds neither: one search for both, and a copy.
+  std::size_t done = findEither(text, 0, '\x1b', '&');
+  if (done == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  out.append(text, 0, done);
+  text.remove_prefix(done);
+  done = 0;
   // A reference never spans an ESC, so decoding the runs between ESCs decodes the whole.
-  std::size_t done = 0;
   for (std::size_t esc; (esc = text.find('\x1b', done)) != std::string_view::npos; done = esc + 1) {
     appendDecoded(out, text.substr(done, esc - done));
     out += "^[";
@@ -131,6 +145,16 @@ void filterControls(Buffer& out, bool keepStyles) {
 
 }  // namespace detail
 
+namespace {
+
+// Whether `text` points into the storage of `out`.
+bool inside(const Buffer& out, std::string_view text) {
+  std::less_equal<const char*> le;
+  return le(out.data(), text.data()) && le(text.data(), out.data() + out.capacity());
+}
+
+}  // namespace
+
 using detail::appendDecoded;
 using detail::appendSourceDecoded;
 using detail::doubleSpace;
@@ -146,46 +170,109 @@ void AnsiColor(Buffer& out, char n, std::string_view c) {
 
 namespace {
 
+// The first byte at or after `i` that ends a run of ASCII word bytes: white space or a byte
+// from 0x80 up.
+std::size_t asciiWordEnd(std::string_view s, std::size_t i) {
+#if defined(__SSE2__)
+  // Bytes below 0x21 and, as signed chars, from 0x80 up are candidates; of those below 0x21
+  // only white space ends the run.
+  const __m128i limit = _mm_set1_epi8(0x21);
+  while (s.size() - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, limit)));
+    if (stop == 0) {
+      i += 16;
+      continue;
+    }
+    const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(stop));
+    if (static_cast<unsigned char>(s[k]) >= 0x80 || text::isAsciiSpace(s[k])) return k;
+    i = k + 1;
+  }
+#endif
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80 && !text::isAsciiSpace(s[i])) ++i;
+  return i;
+}
+
 // The word wrapper behind BreakLines, streaming its lines into `sink`: open() before the first
 // word of a line, append() for its bytes (" " and a word), close() for a line ended by "\n"
 // and finish() for the last line, which has none. No line buffer, so no allocation per line.
 template <class Sink>
 void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
-  std::string word;
+  // The word being read is the slice [wordStart, wordStart + wordSize) of `s`: its bytes come
+  // from `s` in order. Only a byte that starts no valid sequence breaks that (its replacement
+  // character takes three bytes), and such a word is copied to `patched` from there on.
+  std::size_t wordStart = 0;
+  std::size_t wordSize = 0;
+  std::string patched;
+  bool isPatched = false;
   std::uint64_t current = 0;
   bool lineOpen = false;
-  auto flushWord = [&] {
+  // Bytes of `s` handed to the sink are held back as the slice [pendStart, pendEnd), which
+  // grows while " word" follows " word" in `s` itself, and go out in one append.
+  std::size_t pendStart = 0;
+  std::size_t pendEnd = 0;
+  auto flushPending = [&] {
+    if (pendEnd != pendStart) sink.append(s.substr(pendStart, pendEnd - pendStart));
+    pendStart = pendEnd;
+  };
+  auto appendSlice = [&](std::size_t from, std::size_t to) __attribute__((always_inline)) {
+    if (pendEnd != from) {
+      flushPending();
+      pendStart = from;
+    }
+    pendEnd = to;
+  };
+  auto flushWord = [&] __attribute__((always_inline)) {
     if (!lineOpen) {
+      flushPending();
       sink.open();
       lineOpen = true;
     }
-    current += word.size() + 1;
-    sink.append(" ");
-    sink.append(word);
-    word.clear();
+    current += wordSize + 1;
+    if (isPatched) {
+      flushPending();
+      sink.append(" ");
+      sink.append(patched);
+      patched.clear();
+      isPatched = false;
+    } else if (wordStart > 0 && s[wordStart - 1] == ' ') {
+      appendSlice(wordStart - 1, wordStart + wordSize);
+    } else {
+      flushPending();
+      sink.append(" ");
+      appendSlice(wordStart, wordStart + wordSize);
+    }
+    wordSize = 0;
+  };
+  auto closeLine = [&] {
+    flushPending();
+    sink.close();
+    lineOpen = false;
+    current = 0;
+  };
+  // Adds the bytes [i, j) of `s` to the word.
+  auto extend = [&](std::size_t i, std::size_t j) __attribute__((always_inline)) {
+    if (isPatched) {
+      patched.append(s, i, j - i);
+    } else if (wordSize == 0) {
+      wordStart = i;
+    }
+    wordSize += j - i;
   };
   // A line is closed only while a word is read; the word moves whole to the next line.
   auto overflow = [&] {
-    if (current + word.size() > width && word.size() < width) {
-      sink.close();
-      lineOpen = false;
-      current = 0;
-    }
+    if (current + wordSize > width && wordSize < width) closeLine();
   };
-  // overflow() after each byte of a run of `word` from size w0 on, in one step: the line can
+  // overflow() after each byte of a run of the word from size w0 on, in one step: the line can
   // close only at the first length that passes the width, and never again in this word.
-  auto overflowRun = [&](std::size_t w0) {
+  auto overflowRun = [&](std::size_t w0) __attribute__((always_inline)) {
     std::uint64_t first = w0 + 1;
     if (current <= width) {
       const std::uint64_t room = width - current;
       if (room == std::numeric_limits<std::uint64_t>::max()) return;
       first = std::max<std::uint64_t>(first, room + 1);
     }
-    if (first <= word.size() && first < width) {
-      sink.close();
-      lineOpen = false;
-      current = 0;
-    }
+    if (first <= wordSize && first < width) closeLine();
   };
   std::size_t i = 0;
   while (i < s.size()) {
@@ -193,14 +280,12 @@ void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
     if (static_cast<unsigned char>(ch) < 0x80) {  // ASCII: most of a README
       if (text::isAsciiSpace(ch)) {
         ++i;
-        if (!word.empty()) flushWord();
+        if (wordSize != 0) flushWord();
         continue;
       }
-      std::size_t j = i + 1;
-      while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80 && !text::isAsciiSpace(s[j]))
-        ++j;
-      const std::size_t w0 = word.size();
-      word.append(s, i, j - i);
+      const std::size_t j = asciiWordEnd(s, i + 1);
+      const std::size_t w0 = wordSize;
+      extend(i, j);
       i = j;
       overflowRun(w0);
       continue;
@@ -208,20 +293,26 @@ void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
     char32_t cp = 0;
     std::size_t n = decodeUtf8(s, i, cp);
     if (n != 0 && detail::isWhiteSpace(cp)) {
-      if (!word.empty()) flushWord();
+      if (wordSize != 0) flushWord();
       i += n;
       continue;
     }
     if (n == 0) {
-      word += kReplacement;
+      if (!isPatched) {
+        patched.assign(s, wordStart, wordSize);
+        isPatched = true;
+      }
+      patched += kReplacement;
+      wordSize += kReplacement.size();
       n = 1;
     } else {
-      word.append(s, i, n);
+      extend(i, i + n);
     }
     i += n;
     overflow();
   }
-  if (!word.empty()) flushWord();
+  if (wordSize != 0) flushWord();
+  flushPending();
   if (lineOpen) sink.finish();
 }
 
@@ -268,10 +359,15 @@ std::unique_ptr<Renderer> AnsiRenderer(std::int64_t width, std::int64_t flags) {
 std::int64_t Ansi::GetFlags() { return flags; }
 
 void Ansi::WriteWrapped(Buffer& out, std::string_view text, std::uint64_t indent) const {
+  // Without '&' there is no reference to decode: wrap the text as it is (unless it lies in
+  // `out`, which the wrapping may move).
   Buffer decoded;
-  decoded.reserve(text.size());
-  appendDecoded(decoded, text);
-  // The lines of BreakLines(decoded, width - indent), each after the first behind two spaces.
+  if (std::memchr(text.data(), '&', text.size()) != nullptr || inside(out, text)) {
+    decoded.reserve(text.size());
+    appendDecoded(decoded, text);
+    text = decoded;
+  }
+  // The lines of BreakLines(text, width - indent), each after the first behind two spaces.
   struct Sink {
     Buffer& out;
     bool first = true;
@@ -283,7 +379,7 @@ void Ansi::WriteWrapped(Buffer& out, std::string_view text, std::uint64_t indent
     void close() { out += '\n'; }
     void finish() {}
   } sink{out};
-  wrapWords(decoded, width - indent, sink);
+  wrapWords(text, width - indent, sink);
 }
 
 // ---- Core ----
@@ -356,10 +452,15 @@ void Ansi::BlockCode(Buffer& out, std::string_view text, std::string_view) {
 
 void Ansi::BlockQuote(Buffer& out, std::string_view text) {
   doubleSpace(out);
+  // Without '&' there is no reference to decode: wrap the text as it is (unless it lies in
+  // `out`, which the wrapping may move).
   Buffer decoded;
-  decoded.reserve(text.size());
-  appendDecoded(decoded, text);
-  // The lines of BreakLines(decoded, width - 2), each behind the bar.
+  if (std::memchr(text.data(), '&', text.size()) != nullptr || inside(out, text)) {
+    decoded.reserve(text.size());
+    appendDecoded(decoded, text);
+    text = decoded;
+  }
+  // The lines of BreakLines(text, width - 2), each behind the bar.
   struct Sink {
     Buffer& out;
     void open() { out += kQuoteBar; }
@@ -367,8 +468,8 @@ void Ansi::BlockQuote(Buffer& out, std::string_view text) {
     void close() { out += '\n'; }
     void finish() {}
   } sink{out};
-  out.reserve(out.size() + decoded.size() + decoded.size() / 8 + 8);
-  wrapWords(decoded, width - 2, sink);
+  out.reserve(out.size() + text.size() + text.size() / 8 + 8);
+  wrapWords(text, width - 2, sink);
   out += '\n';
 }
 

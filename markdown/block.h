@@ -160,10 +160,12 @@ struct textIndex {
   std::string_view text;
 
  private:
-  void buildFences();
+  /// Indexes the fence lines that start at or after `from` (a line start).
+  void buildFences(std::size_t from);
   void buildHtml(const parser& p);
 
   bool fencesBuilt_ = false;
+  std::size_t fencesFrom_ = 0;  // fences_ holds the lines from here on
   std::unordered_map<std::uint64_t, std::vector<fenceLine>> fences_;
   bool htmlBuilt_ = false;
   std::vector<std::size_t> commentEnds_;

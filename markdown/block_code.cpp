@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "block.h"
+#include "scan.h"
 
 namespace markdown::detail {
 
@@ -154,10 +155,15 @@ std::pair<std::size_t, std::size_t> findClosingFence(parser& p, std::string_view
 // ---- Fences inside quote lines ----
 
 std::size_t quoteLineEnd(parser& p, std::string_view data, std::size_t beg, std::size_t lf) {
+  const std::size_t next = std::min(lf + 1, data.size());
+  // A fence can open at j only when '`' or '~' comes within j's 3 spaces; before the line's
+  // first such byte (most lines have none) there is nothing to try.
+  const std::size_t first = findEither(data.substr(0, lf), beg, '`', '~');
+  if (first == npos) return next;
   fenceLineScanner line(data, beg);
   std::string_view syntax;
   Buffer none;  // rendering is off
-  for (std::size_t j = beg; j < lf; ++j) {
+  for (std::size_t j = first - std::min<std::size_t>(first - beg, 3); j < lf; ++j) {
     auto [open, marker] = line.at(j, &syntax, {}, false);
     if (open == 0) continue;
     if (std::size_t n = closeFencedBlock(p, none, data.substr(j), open, marker, syntax, false);
@@ -165,7 +171,7 @@ std::size_t quoteLineEnd(parser& p, std::string_view data, std::size_t beg, std:
       return j + n;
     }
   }
-  return std::min(lf + 1, data.size());
+  return next;
 }
 
 // ---- Look-ahead index: fences ----
@@ -176,27 +182,43 @@ bool textIndex::covers(std::string_view data) const {
          data.data() + data.size() == text.data() + text.size();
 }
 
-void textIndex::buildFences() {
+void textIndex::buildFences(std::size_t from) {
   fencesBuilt_ = true;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto [length, marker] = fenceLineScanner(text, i).at(i, nullptr, {}, true);
-    if (length > 0) {
-      fenceLine line;
-      line.start = i;
-      line.length = length;
-      line.unterminated = text[i + length - 1] != '\n';
-      fences_[fenceKey(marker[0], marker.size())].push_back(line);
+  fencesFrom_ = from;
+  fences_.clear();
+  // A fence line starts with at most 3 spaces and then '`' or '~'. Rather than look at every
+  // line, jump from one such byte to the next (most lines hold neither) and test the line only
+  // when the byte is the first one after its line start and those spaces. What the index
+  // holds is isFenceLine without an info string (a closing fence): the marker run, then only
+  // spaces up to the LF or the text's end.
+  const std::size_t n = text.size();
+  for (std::size_t k = from; (k = findEither(text, k, '`', '~')) != npos; ++k) {
+    const char c = text[k];
+    std::size_t runEnd = k + 1;
+    while (runEnd < n && text[runEnd] == c) ++runEnd;
+    std::size_t i = k;
+    while (i > 0 && k - i < 3 && text[i - 1] == ' ') --i;
+    if ((i == 0 || text[i - 1] == '\n') && runEnd - k >= 3) {
+      std::size_t t = runEnd;
+      while (t < n && text[t] == ' ') ++t;
+      if (t == n || text[t] == '\n') {
+        fenceLine line;
+        line.start = i;
+        line.length = (t < n ? t + 1 : t) - i;
+        line.unterminated = t == n;
+        fences_[fenceKey(c, runEnd - k)].push_back(line);
+      }
     }
-    std::size_t lf = text.find('\n', i);
-    if (lf == npos) break;
-    i = lf + 1;
+    // The rest of the run, and whatever follows it on this line, has a byte other than a
+    // space before it.
+    k = runEnd - 1;
   }
 }
 
 const textIndex::fenceLine* textIndex::closingFence(char c, std::size_t count, std::size_t from,
                                                     bool newlineOptional) {
-  if (!fencesBuilt_) buildFences();
+  // The lines before the first search's start are indexed only if a later search needs them.
+  if (!fencesBuilt_ || from < fencesFrom_) buildFences(fencesBuilt_ ? 0 : from);
   auto it = fences_.find(fenceKey(c, count));
   if (it == fences_.end()) return nullptr;
   const auto& lines = it->second;

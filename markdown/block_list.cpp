@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "block.h"
+#include "scan.h"
 
 namespace markdown::detail {
 
@@ -14,26 +15,61 @@ bool terminateBlockquote(std::string_view data, std::size_t beg, std::size_t end
   return quotePrefix(next) == 0 && isEmpty(next) == 0;
 }
 
+namespace {
+
+// The end of a stretch of `data` from `beg` (a line start in a quote whose text starts at
+// data[0]) that holds no '`' or '~', past the line [beg, lf] at least when it holds none: the
+// offset of the first such byte, or the end of the stretch searched. The stretch grows with the
+// part of the quote already read, so a quote that ends soon does not search far beyond itself.
+std::size_t fenceFreeUntil(std::string_view data, std::size_t beg, std::size_t lf) {
+  const std::size_t limit =
+      std::min(data.size(), std::max(lf + 1, beg + std::max<std::size_t>(beg, 256)));
+  return std::min(limit, findEither(data.substr(0, limit), beg, '`', '~'));
+}
+
+}  // namespace
+
 std::size_t quote(parser& p, Buffer& out, std::string_view data) {
   Buffer raw;
   const bool fenced = (p.flags & EXTENSION_FENCED_CODE) != 0;
+  // Lines without the quote marker go into `raw` as they are: a run of them, [runStart,
+  // runEnd) of `data`, with one append.
+  std::size_t runStart = 0;
+  std::size_t runEnd = 0;
+  auto flushRun = [&] {
+    raw.append(data.substr(runStart, runEnd - runStart));
+    runStart = runEnd;
+  };
+  std::size_t fenceFree = 0;  // [.., fenceFree) holds no '`' or '~'
   std::size_t beg = 0;
   std::size_t end = 0;
   while (beg < data.size()) {
     std::size_t lf = data.find('\n', beg);
     if (lf == npos) lf = data.size();
-    // A fenced block that opens anywhere on the line is taken whole, whatever it holds.
-    end = fenced ? quoteLineEnd(p, data, beg, lf) : std::min(lf + 1, data.size());
+    // A fenced block that opens anywhere on the line is taken whole, whatever it holds; a line
+    // without fence bytes cannot open one.
+    end = std::min(lf + 1, data.size());
+    if (fenced) {
+      if (lf >= fenceFree) fenceFree = fenceFreeUntil(data, beg, lf);
+      if (lf >= fenceFree) end = quoteLineEnd(p, data, beg, lf);
+    }
 
     if (std::size_t prefix = quotePrefix(data.substr(beg)); prefix > 0) {
+      flushRun();
       raw.append(data.substr(beg + prefix, end - beg - prefix));
+      runStart = runEnd = end;
     } else if (terminateBlockquote(data, beg, end)) {
       break;
     } else {
-      raw.append(data.substr(beg, end - beg));
+      if (runEnd != beg) {
+        flushRun();
+        runStart = beg;
+      }
+      runEnd = end;
     }
     beg = end;
   }
+  flushRun();
 
   Buffer inner;
   if (!raw.empty()) block(p, inner, raw);

@@ -2,7 +2,12 @@
 // backslash escapes and character references. Links, angle brackets and bare URLs are in
 // inline_link.cpp and inline_autolink.cpp.
 #include <array>
+#include <stdexcept>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "inline_memo.h"
 #include "parser.h"
@@ -12,6 +17,33 @@ namespace markdown::detail {
 namespace {
 
 constexpr std::string_view escapeChars = "\\`*_{}[]()#+-.!:|&<>~";
+
+// Every byte fillInlineCallbacks may give a handler: the span walk steps over all others 16
+// bytes at a time.
+constexpr std::array<char, 10> kTriggerBytes = {'\n', '&', '*', ':', '<', '[', '\\', '_', '`', '~'};
+
+// The first byte at or after `end` that has a handler in `cb`, or data.size().
+std::size_t nextTrigger(const std::array<inlineParser, 256>& cb, std::string_view data,
+                        std::size_t end) {
+  const std::size_t n = data.size();
+#if defined(__SSE2__)
+  while (n - end >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + end));
+    __m128i hit = _mm_setzero_si128();
+    for (char c : kTriggerBytes) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    // Trigger bytes without a handler (':' or '~' when their extension is off) are skipped.
+    while (mask != 0) {
+      const std::size_t k = end + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (cb[static_cast<unsigned char>(data[k])] != nullptr) return k;
+      mask &= mask - 1;
+    }
+    end += 16;
+  }
+#endif
+  while (end < n && cb[static_cast<unsigned char>(data[end])] == nullptr) ++end;
+  return end;
+}
 
 /// Runs the nested span walk's nesting accounting on every way out.
 class nestingGuard {
@@ -204,6 +236,11 @@ void fillInlineCallbacks(parser& p) {
   cb['_'] = emphasis;
   cb['`'] = codeSpan;
   if (p.flags & EXTENSION_STRIKETHROUGH) cb['~'] = emphasis;
+  // nextTrigger looks only at kTriggerBytes.
+  std::size_t handlers = 0;
+  for (inlineParser f : cb) handlers += f != nullptr ? 1 : 0;
+  for (char c : kTriggerBytes) handlers -= cb[static_cast<unsigned char>(c)] != nullptr ? 1 : 0;
+  if (handlers != 0) throw std::logic_error("span trigger outside kTriggerBytes");
 }
 
 void parser::inlineSpans(Buffer& out, std::string_view data) {
@@ -217,7 +254,7 @@ void parser::inlineSpans(Buffer& out, std::string_view data) {
   std::size_t i = 0, end = 0;
   const std::size_t n = data.size();
   while (i < n) {
-    while (end < n && inlineCallback[static_cast<unsigned char>(data[end])] == nullptr) ++end;
+    end = nextTrigger(inlineCallback, data, end);
     r->NormalText(out, data.substr(i, end - i));
     if (end >= n) break;
     std::size_t consumed =

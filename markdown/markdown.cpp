@@ -11,6 +11,7 @@
 
 #include "block.h"
 #include "parser.h"
+#include "scan.h"
 #include "text/utf8.h"
 
 namespace markdown {
@@ -32,8 +33,8 @@ std::string convert(std::string_view input, Renderer& renderer, const Options& o
 
   detail::fillInlineCallbacks(p);
 
-  std::string text = detail::firstPass(p, input);
-  return detail::secondPass(p, text);
+  std::string storage;
+  return detail::secondPass(p, detail::firstPassText(p, input, storage));
 }
 
 }  // namespace detail
@@ -52,15 +53,15 @@ std::size_t runeLength(std::string_view s, std::size_t i) {
 }
 
 // Where the line starting at i ends, before its "\n", "\r" or "\r\n". Inputs without a "\r"
-// (nearly all of them) find the end with one memchr.
+// (nearly all of them) find the end with one memchr, the others with a search for either byte.
 std::size_t lineBodyEnd(std::string_view s, std::size_t i, bool hasCR) {
   if (!hasCR) {
     const void* nl = std::memchr(s.data() + i, '\n', s.size() - i);
     return nl == nullptr ? s.size()
                          : static_cast<std::size_t>(static_cast<const char*>(nl) - s.data());
   }
-  while (i < s.size() && s[i] != '\n' && s[i] != '\r') ++i;
-  return i;
+  std::size_t end = findEither(s, i, '\n', '\r');
+  return end == npos ? s.size() : end;
 }
 
 // Repeated references to one footnote list it again in the footnotes section. Past this much
@@ -102,23 +103,44 @@ void expandTabs(Buffer& out, std::string_view line, int tabSize) {
 }
 
 std::string firstPass(parser& p, std::string_view input) {
+  std::string storage;
+  std::string_view text = firstPassText(p, input, storage);
+  if (text.data() != storage.data()) storage.assign(text);
+  return storage;
+}
+
+std::string_view firstPassText(parser& p, std::string_view input, std::string& out) {
   const int tabSize = (p.flags & EXTENSION_TAB_SIZE_EIGHT) ? TAB_SIZE_EIGHT : TAB_SIZE_DEFAULT;
   const bool fenced = (p.flags & EXTENSION_FENCED_CODE) != 0;
   const std::size_t n = input.size();
 
-  std::string out;
-  out.reserve(n + n / 16 + 1);
+  // While the text is the input's own bytes, nothing is copied: `copied` stays false and
+  // `out` empty. The first change copies what came before and goes on in `out`.
+  bool copied = false;
+  auto copy = [&](std::size_t upTo) {
+    if (copied) return;
+    copied = true;
+    out.reserve(n + n / 16 + 1);
+    out.assign(input.substr(0, upTo));
+  };
   Buffer scratch;              // fencedCodeBlock renders nothing with rendering off
   indexScope scope(p, input);  // the fence searches below run on suffixes of the input
   std::size_t lastFencedCodeBlockEnd = 0;
   const bool hasCR = input.find('\r') != npos;
-  const bool hasTab = input.find('\t') != npos;
+  std::size_t nextTab = input.find('\t');  // the first tab at or after the line, or npos
 
   std::size_t beg = 0;
   while (beg < n) {
     std::size_t end = lineBodyEnd(input, beg, hasCR);
+    if (nextTab < beg) nextTab = input.find('\t', beg);
 
-    if (fenced && beg >= lastFencedCodeBlockEnd) {
+    // A fence line and a reference definition both start with at most 3 spaces and then
+    // their own byte: other lines need neither test.
+    std::size_t first = beg;
+    while (first < end && first - beg < 3 && input[first] == ' ') ++first;
+    const char lead = first < end ? input[first] : '\n';
+
+    if (fenced && beg >= lastFencedCodeBlockEnd && (lead == '`' || lead == '~')) {
       std::size_t i = fencedCodeBlock(p, scratch, input.substr(beg), false);
       if (i > 0) lastFencedCodeBlockEnd = beg + i;
     }
@@ -126,23 +148,32 @@ std::string firstPass(parser& p, std::string_view input) {
     if (end > beg) {
       if (end < lastFencedCodeBlockEnd) {
         // Inside fenced code: tabs and all stay as written.
-        out.append(input.substr(beg, end - beg));
-      } else if (std::size_t ref = isReference(p, input.substr(beg), tabSize); ref > 0) {
+        if (copied) out.append(input.substr(beg, end - beg));
+      } else if (std::size_t ref = lead == '[' ? isReference(p, input.substr(beg), tabSize) : 0;
+                 ref > 0) {
+        copy(beg);
         beg += ref;
         continue;
-      } else if (!hasTab) {
-        out.append(input.substr(beg, end - beg));
+      } else if (nextTab >= end) {
+        if (copied) out.append(input.substr(beg, end - beg));
       } else {
+        copy(beg);
         expandTabs(out, input.substr(beg, end - beg), tabSize);
       }
     }
 
+    // The line ends in one LF: a CR (alone or before the LF) or the input's end is a change.
+    if (end >= n || input[end] != '\n') copy(end);
     if (end < n && input[end] == '\r') ++end;
     if (end < n && input[end] == '\n') ++end;
-    out.push_back('\n');
+    if (copied) out.push_back('\n');
     beg = end;
   }
 
+  if (!copied) {
+    if (n > 0) return input;
+    copy(0);
+  }
   if (out.empty()) out.push_back('\n');
   return out;
 }

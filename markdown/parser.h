@@ -103,6 +103,10 @@ struct parser {
 std::string convert(std::string_view input, Renderer& renderer, const Options& opts);
 
 std::string firstPass(parser& p, std::string_view input);
+/// The first pass's text: `input` itself when the pass would copy it unchanged (LF line ends,
+/// a final LF, no tab outside fenced code, no reference definition), else `storage`, which
+/// then holds the text.
+std::string_view firstPassText(parser& p, std::string_view input, std::string& storage);
 std::string secondPass(parser& p, std::string_view input);
 void expandTabs(Buffer& out, std::string_view line, int tabSize);
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -67,13 +68,21 @@ void fileError(const std::string& name, std::string_view why) {
 std::optional<std::string> readAll(const std::string& name) {
   std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
   if (f == nullptr) return std::nullopt;
+  // Straight into the string, no copy through a buffer: a regular file in one read of its
+  // size (plus one byte, to see the end), anything else 64 KiB and then half as much again.
   std::string bytes;
-  // A regular file's size is known: one allocation instead of doubling up to it.
+  std::size_t room = 65536;
   if (struct stat st; fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    room = static_cast<std::size_t>(st.st_size) + 1;
+  for (std::size_t size = 0;; room = std::max<std::size_t>(65536, size / 2)) {
+    std::size_t n = 0;
+    bytes.resize_and_overwrite(size + room, [&](char* p, std::size_t) {
+      n = std::fread(p + size, 1, room, f);
+      return size + n;
+    });
+    size += n;
+    if (n < room) break;
+  }
   bool failed = std::ferror(f) != 0;
   int err = errno;
   if (f != stdin) std::fclose(f);
