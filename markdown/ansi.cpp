@@ -358,15 +358,22 @@ std::unique_ptr<Renderer> AnsiRenderer(std::int64_t width, std::int64_t flags) {
 
 std::int64_t Ansi::GetFlags() { return flags; }
 
+namespace {
+
+// The text to wrap into `out`: `text` itself when it holds no '&' (no reference to decode)
+// and does not lie in `out` (which the wrapping may move), else its decoded copy in `decoded`.
+std::string_view textToWrap(const Buffer& out, std::string_view text, Buffer& decoded) {
+  if (std::memchr(text.data(), '&', text.size()) == nullptr && !inside(out, text)) return text;
+  decoded.reserve(text.size());
+  appendDecoded(decoded, text);
+  return decoded;
+}
+
+}  // namespace
+
 void Ansi::WriteWrapped(Buffer& out, std::string_view text, std::uint64_t indent) const {
-  // Without '&' there is no reference to decode: wrap the text as it is (unless it lies in
-  // `out`, which the wrapping may move).
   Buffer decoded;
-  if (std::memchr(text.data(), '&', text.size()) != nullptr || inside(out, text)) {
-    decoded.reserve(text.size());
-    appendDecoded(decoded, text);
-    text = decoded;
-  }
+  text = textToWrap(out, text, decoded);
   // The lines of BreakLines(text, width - indent), each after the first behind two spaces.
   struct Sink {
     Buffer& out;
@@ -452,14 +459,8 @@ void Ansi::BlockCode(Buffer& out, std::string_view text, std::string_view) {
 
 void Ansi::BlockQuote(Buffer& out, std::string_view text) {
   doubleSpace(out);
-  // Without '&' there is no reference to decode: wrap the text as it is (unless it lies in
-  // `out`, which the wrapping may move).
   Buffer decoded;
-  if (std::memchr(text.data(), '&', text.size()) != nullptr || inside(out, text)) {
-    decoded.reserve(text.size());
-    appendDecoded(decoded, text);
-    text = decoded;
-  }
+  text = textToWrap(out, text, decoded);
   // The lines of BreakLines(text, width - 2), each behind the bar.
   struct Sink {
     Buffer& out;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "markdown/renderer.h"
+#include "text/utf8.h"
 
 namespace markdown::detail {
 
@@ -22,7 +23,6 @@ std::size_t decodeReference(Buffer& out, std::string_view text);
 /// The value of the named reference `name` (without "&", with its ";" if any); empty if unknown.
 std::string_view namedReference(std::string_view name);
 
-/// Appends the UTF-8 encoding of `cp`, which must be a Unicode scalar value.
-void appendUtf8(Buffer& out, char32_t cp);
+using text::appendUtf8;
 
 }  // namespace markdown::detail
