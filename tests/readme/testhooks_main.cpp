@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
     settings.timeout = std::chrono::milliseconds(std::atol(ms));
   }
   // Never destroyed, as the shared client: a signal may end the process during a download.
-  auto* client = new lorix::HttpsClient(settings);
-  auto* host = new lorix::ReadmeHost(lorix::ReadmeHost::system());
+  // Held by static pointers, so that the leak checker sees them reachable at exit.
+  static auto* client = new lorix::HttpsClient(settings);
+  static auto* host = new lorix::ReadmeHost(lorix::ReadmeHost::system());
   host->client = client;
   if (const char* raw = std::getenv("LORIX_TEST_PRIMARY_RAW_HOST")) {
     host->hosts.primaryRawHost = raw;
