@@ -10,23 +10,13 @@
 
 #include "cli/pager.h"
 #include "cli/signals.h"
+#include "support/platform.h"
 
 extern char** environ;
 
 namespace lorix {
 
 namespace {
-
-std::optional<std::string_view> env(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr) return std::nullopt;
-  return std::string_view(v);
-}
-
-void writeDirectly(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
 
 // Writes all of `text` to `fd`; false when the reader has gone (or another write error).
 bool writeAll(int fd, std::string_view text) {
@@ -87,9 +77,10 @@ void awaitEnd(int live) {
 
 void writeOutput(std::string_view text) {
   std::optional<std::string> command;
-  if (::isatty(STDOUT_FILENO) == 1) command = pagerCommand(env("LORIX_PAGER"), env("PAGER"));
+  if (::isatty(STDOUT_FILENO) == 1)
+    command = pagerCommand(platform::getEnv("LORIX_PAGER"), platform::getEnv("PAGER"));
   if (!command) {
-    writeDirectly(text);
+    platform::writeStdout(text);
     return;
   }
   std::fflush(stdout);
@@ -98,13 +89,13 @@ void writeOutput(std::string_view text) {
   std::vector<char*> envp = pagerEnvironment();
   int fds[2], live[2];
   if (::pipe(fds) != 0) {
-    writeDirectly(text);
+    platform::writeStdout(text);
     return;
   }
   if (::pipe(live) != 0) {
     ::close(fds[0]);
     ::close(fds[1]);
-    writeDirectly(text);
+    platform::writeStdout(text);
     return;
   }
   beginPaging();
@@ -116,7 +107,7 @@ void writeOutput(std::string_view text) {
     ::close(fds[1]);
     ::close(live[0]);
     endPaging();
-    writeDirectly(text);
+    platform::writeStdout(text);
     return;
   }
   setPagerProcess(pid);
@@ -140,7 +131,7 @@ void writeOutput(std::string_view text) {
   // The shell could not find or run the pager (its statuses 127 and 126), so nothing was
   // shown.
   if (WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)) {
-    writeDirectly(text);
+    platform::writeStdout(text);
   }
 }
 

@@ -35,6 +35,15 @@ void stopPager(pid_t pid) {
   }
 }
 
+// The signals that end a run: interrupt and terminate.
+sigset_t endingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
 [[noreturn]] void exitOn(int sig) {
   logLine({"received signal", sig == SIGINT ? "interrupt" : "terminated"});
   // Work in progress on the main thread is abandoned without clean-up.
@@ -76,10 +85,7 @@ void endPaging() {
 }
 
 void blockSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
+  const sigset_t set = endingSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::lock_guard guard(state.lock);
   state.blocked = true;
@@ -93,10 +99,7 @@ void watchSignals() {
   }
   // The thread takes a signal that arrived before it started as soon as it waits.
   std::thread([] {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    const sigset_t set = endingSignals();
     for (;;) {
       int sig = 0;
       if (sigwait(&set, &sig) != 0) continue;
