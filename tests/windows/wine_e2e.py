@@ -33,6 +33,13 @@ def win(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def plant(path, text):
+    """Writes `text` to `path`, making its folders."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
 def run(program, args, env=None, unset=(), cwd=None, spawn_opts=(), timeout=60):
     cmd = [ARGS.wine, ARGS.spawn]
     # A fixed, minimal environment for every run, so that the host's GOPATH or PATH never
@@ -115,9 +122,7 @@ def local_readmes(work, fixtures):
         os.makedirs(d, exist_ok=True)
     shutil.copy(os.path.join(fixtures, "hello-windows-amd64.exe"), os.path.join(bin_dir, "hello.exe"))
     readme = os.path.join(gp2, "src", "example.com", "owner", "hello", "README.md")
-    os.makedirs(os.path.dirname(readme))
-    with open(readme, "w") as f:
-        f.write("# Hello\n\nThe *hello* program, planted for the Windows test.\n\n- one\n- two\n")
+    plant(readme, "# Hello\n\nThe *hello* program, planted for the Windows test.\n\n- one\n- two\n")
     want_readme = rendered(readme)
     gopath = win(gp1) + ";" + win(gp2)
     source = win(gp2) + "\\src\\example.com\\owner\\hello\\README.md"
@@ -142,13 +147,9 @@ def local_readmes(work, fixtures):
     # The current directory comes before PATH: another Go executable there named hello.exe.
     shutil.copy(os.path.join(fixtures, "modcache-linux-amd64"), os.path.join(cwd, "hello.exe"))
     tool = os.path.join(gp1, "pkg", "mod", "example.com", "owner", "tool@v1.0.0", "README.md")
-    os.makedirs(os.path.dirname(tool))
-    with open(tool, "w") as f:
-        f.write("The tool's README in the module cache.\n")
+    plant(tool, "The tool's README in the module cache.\n")
     tool_src = os.path.join(gp1, "src", "example.com", "owner", "tool", "README")
-    os.makedirs(os.path.dirname(tool_src))
-    with open(tool_src, "w") as f:
-        f.write("The tool's README in the source tree.\n")
+    plant(tool_src, "The tool's README in the source tree.\n")
     check("the current directory comes first",
           run(lorix, ["hello"], env=env, cwd=cwd),
           (0, rendered(tool_src) + "\n\n(Source: " + win(gp1) +
@@ -156,9 +157,7 @@ def local_readmes(work, fixtures):
     # Without the source tree's README: the module cache's, at the executable's exact version.
     os.remove(tool_src)
     older = os.path.join(gp1, "pkg", "mod", "example.com", "owner", "tool@v0.9.0", "README.md")
-    os.makedirs(os.path.dirname(older))
-    with open(older, "w") as f:
-        f.write("An older version's README.\n")
+    plant(older, "An older version's README.\n")
     check("the module cache at the executable's version",
           run(lorix, ["hello"], env=env, cwd=cwd),
           (0, rendered(tool) + "\n\n(Source: " + win(gp1) +
@@ -189,9 +188,7 @@ def local_readmes(work, fixtures):
           (0, "", "No source path in " + win(bin_dir) + "\\cut.exe - cut is perhaps no Go binary\n"))
 
     hostile = os.path.join(gp1, "src", "example.com", "owner", "hello", "README.md")
-    os.makedirs(os.path.dirname(hostile))
-    with open(hostile, "w") as f:
-        f.write("\x1b]52;c;QUJD\x07 title \x1b[2J\n")
+    plant(hostile, "\x1b]52;c;QUJD\x07 title \x1b[2J\n")
     status, out, err = run(lorix, ["hello"], env=env, cwd=cwd)
     check("control sequences in a README are shown in caret notation",
           (status, out, err),
@@ -256,9 +253,7 @@ def hostile_readme(work, fixtures):
     limit with one line."""
     gopath = os.path.join(work, "gopath")
     readme = os.path.join(gopath, "src", "example.com", "owner", "hello", "README.md")
-    os.makedirs(os.path.dirname(readme))
-    with open(readme, "w") as f:
-        f.write("***\n" * 80_000)
+    plant(readme, "***\n" * 80_000)
     bin_dir = os.path.join(work, "bin")
     os.makedirs(bin_dir)
     shutil.copy(os.path.join(fixtures, "hello-windows-amd64.exe"), os.path.join(bin_dir, "hello.exe"))
@@ -302,10 +297,7 @@ class Server:
             return f.read().splitlines()
 
     def put(self, rel, text):
-        p = os.path.join(self.dir, "root", rel)
-        os.makedirs(os.path.dirname(p), exist_ok=True)
-        with open(p, "w") as f:
-            f.write(text)
+        plant(os.path.join(self.dir, "root", rel), text)
 
     def stop(self):
         self.proc.terminate()
