@@ -137,20 +137,39 @@ std::string_view ConversionErrorText(ConversionError error) {
   return "internal error";
 }
 
-std::expected<std::string, ConversionError> ConvertMarkdown(std::string_view input,
-                                                            Renderer* renderer,
-                                                            const Options& opts) {
+namespace {
+
+// One conversion of `inputSize` bytes under its output budget, its failures reported.
+template <class Convert>
+std::expected<std::string, ConversionError> guarded(std::size_t inputSize, Renderer* renderer,
+                                                    Convert&& convert) {
   if (renderer == nullptr) return std::string();
-  budgetGuard guard(*renderer, OutputBudget(input.size()));
+  budgetGuard guard(*renderer, OutputBudget(inputSize));
   // The parsers report a broken internal invariant (never a property of the document) with
   // std::logic_error; either way the half-made output is dropped as the stack unwinds.
   try {
-    return detail::convert(input, guard, opts);
+    return convert(guard);
   } catch (const outputLimitExceeded&) {
     return std::unexpected(ConversionError::OutputLimitExceeded);
   } catch (const std::logic_error&) {
     return std::unexpected(ConversionError::InternalFault);
   }
+}
+
+}  // namespace
+
+std::expected<std::string, ConversionError> ConvertMarkdown(std::string_view input,
+                                                            Renderer* renderer,
+                                                            const Options& opts) {
+  return guarded(input.size(), renderer,
+                 [&](Renderer& r) { return detail::convert(input, r, opts); });
+}
+
+std::expected<std::string, ConversionError> ConvertMarkdownInPlace(std::string&& input,
+                                                                   Renderer* renderer,
+                                                                   const Options& opts) {
+  return guarded(input.size(), renderer,
+                 [&](Renderer& r) { return detail::convertInPlace(input, r, opts); });
 }
 
 }  // namespace markdown

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,19 +23,31 @@ std::string MarkdownOptions(std::string_view input, Renderer* renderer, const Op
 
 namespace detail {
 
-std::string convert(std::string_view input, Renderer& renderer, const Options& opts) {
-  detail::parser p;
+namespace {
+
+void setUp(parser& p, Renderer& renderer, const Options& opts) {
   p.r = &renderer;
   p.flags = opts.Extensions;
   p.refOverride = opts.ReferenceOverride;
   p.nesting = 0;
   p.maxNesting = 16;
   p.insideLink = false;
+  fillInlineCallbacks(p);
+}
 
-  detail::fillInlineCallbacks(p);
+}  // namespace
 
+std::string convert(std::string_view input, Renderer& renderer, const Options& opts) {
+  parser p;
+  setUp(p, renderer, opts);
   std::string storage;
-  return detail::secondPass(p, detail::firstPassText(p, input, storage));
+  return secondPass(p, firstPassText(p, input, storage));
+}
+
+std::string convertInPlace(std::string& input, Renderer& renderer, const Options& opts) {
+  parser p;
+  setUp(p, renderer, opts);
+  return secondPass(p, firstPassInPlace(p, input));
 }
 
 }  // namespace detail
@@ -71,16 +84,25 @@ constexpr std::size_t kFootnoteRepeatBudget = std::size_t{1} << 20;
 
 }  // namespace
 
-void expandTabs(Buffer& out, std::string_view line, int tabSize) {
+char* expandTabs(char* out, std::string_view line, int tabSize) {
   const std::size_t n = line.size();
   const std::size_t size = static_cast<std::size_t>(tabSize);
+  // `out` may lie below `line` in the same buffer (the first pass working in place): every
+  // write ends at or before the source byte it stands for, so moves go through memmove and
+  // nothing is written over bytes still to be read.
+  auto put = [&out](std::string_view s) {
+    std::memmove(out, s.data(), s.size());
+    out += s.size();
+  };
 
   std::size_t prefix = 0;
   while (prefix < n && line[prefix] == '\t') ++prefix;
   if (line.find('\t', prefix) == npos) {
-    out.append(prefix * size, ' ');
-    out.append(line.substr(prefix));
-    return;
+    std::string_view rest = line.substr(prefix);
+    std::memset(out, ' ', prefix * size);
+    out += prefix * size;
+    put(rest);
+    return out;
   }
 
   // Columns count code points, so a tab after "é" lands where it does after "e".
@@ -92,39 +114,68 @@ void expandTabs(Buffer& out, std::string_view line, int tabSize) {
       i += runeLength(line, i);
       ++column;
     }
-    out.append(line.substr(start, i - start));
+    put(line.substr(start, i - start));
     if (i >= n) break;
     do {
-      out.push_back(' ');
+      *out++ = ' ';
       ++column;
     } while (column % size != 0);
     ++i;
   }
+  return out;
 }
 
-std::string firstPass(parser& p, std::string_view input) {
-  std::string storage;
-  std::string_view text = firstPassText(p, input, storage);
-  if (text.data() != storage.data()) storage.assign(text);
-  return storage;
+namespace {
+
+int tabSizeOf(const parser& p) {
+  return (p.flags & EXTENSION_TAB_SIZE_EIGHT) ? TAB_SIZE_EIGHT : TAB_SIZE_DEFAULT;
 }
 
-std::string_view firstPassText(parser& p, std::string_view input, std::string& out) {
-  const int tabSize = (p.flags & EXTENSION_TAB_SIZE_EIGHT) ? TAB_SIZE_EIGHT : TAB_SIZE_DEFAULT;
+// The most bytes the first pass can make of `rest`: a tab grows by at most tabSize - 1
+// spaces, a final LF may be added, and nothing else grows.
+std::size_t roomFor(std::string_view rest, int tabSize) {
+  std::size_t tabs = 0;
+  for (std::size_t i = rest.find('\t'); i != npos; i = rest.find('\t', i + 1)) ++tabs;
+  return rest.size() + tabs * static_cast<std::size_t>(tabSize - 1) + 1;
+}
+
+// Where the first pass goes on after its first change: `to` receives the text from the
+// changed line on (the lines before it are in place below `to`), and `from` is the input as
+// it reads from then on: its bytes from that line on are the input's, the ones before it are
+// not read again.
+struct relocation {
+  char* to;
+  std::string_view from;
+};
+
+// The first pass over `input`. While the text is the input's own bytes nothing is written;
+// the first change calls `relocate` with the offset of its line and goes on writing where it
+// says. Answers the end of what was written, or null when the text is the input unchanged.
+template <class Relocate>
+char* rewriteLines(parser& p, std::string_view input, Relocate&& relocate) {
+  const int tabSize = tabSizeOf(p);
   const bool fenced = (p.flags & EXTENSION_FENCED_CODE) != 0;
   const std::size_t n = input.size();
 
-  // While the text is the input's own bytes, nothing is copied: `copied` stays false and
-  // `out` empty. The first change copies what came before and goes on in `out`.
-  bool copied = false;
-  auto copy = [&](std::size_t upTo) {
-    if (copied) return;
-    copied = true;
-    out.reserve(n + n / 16 + 1);
-    out.assign(input.substr(0, upTo));
+  char* to = nullptr;                      // null while nothing has changed
+  indexScope scope(p, input);              // the fence searches below run on suffixes of the input
+  std::unique_ptr<indexScope> movedScope;  // and on the input's new place once it moves
+  auto change = [&](std::size_t upTo) {
+    if (to != nullptr) return;
+    relocation r = relocate(upTo);
+    to = r.to;
+    if (r.from.data() != input.data()) {
+      input = r.from;
+      movedScope = std::make_unique<indexScope>(p, input.substr(upTo));
+    }
   };
-  Buffer scratch;              // fencedCodeBlock renders nothing with rendering off
-  indexScope scope(p, input);  // the fence searches below run on suffixes of the input
+  auto put = [&to](std::string_view s) {
+    if (to == nullptr) return;
+    std::memmove(to, s.data(), s.size());
+    to += s.size();
+  };
+
+  Buffer scratch;  // fencedCodeBlock renders nothing with rendering off
   std::size_t lastFencedCodeBlockEnd = 0;
   const bool hasCR = input.find('\r') != npos;
   std::size_t nextTab = input.find('\t');  // the first tab at or after the line, or npos
@@ -148,34 +199,72 @@ std::string_view firstPassText(parser& p, std::string_view input, std::string& o
     if (end > beg) {
       if (end < lastFencedCodeBlockEnd) {
         // Inside fenced code: tabs and all stay as written.
-        if (copied) out.append(input.substr(beg, end - beg));
+        put(input.substr(beg, end - beg));
       } else if (std::size_t ref = lead == '[' ? isReference(p, input.substr(beg), tabSize) : 0;
                  ref > 0) {
-        copy(beg);
+        change(beg);
         beg += ref;
         continue;
       } else if (nextTab >= end) {
-        if (copied) out.append(input.substr(beg, end - beg));
+        put(input.substr(beg, end - beg));
       } else {
-        copy(beg);
-        expandTabs(out, input.substr(beg, end - beg), tabSize);
+        change(beg);
+        to = expandTabs(to, input.substr(beg, end - beg), tabSize);
       }
     }
 
     // The line ends in one LF: a CR (alone or before the LF) or the input's end is a change.
-    if (end >= n || input[end] != '\n') copy(end);
+    if (end >= n || input[end] != '\n') change(end);
     if (end < n && input[end] == '\r') ++end;
     if (end < n && input[end] == '\n') ++end;
-    if (copied) out.push_back('\n');
+    if (to != nullptr) *to++ = '\n';
     beg = end;
   }
+  return to;
+}
 
-  if (!copied) {
-    if (n > 0) return input;
-    copy(0);
+}  // namespace
+
+std::string firstPass(parser& p, std::string_view input) {
+  std::string storage;
+  std::string_view text = firstPassText(p, input, storage);
+  if (text.data() != storage.data()) storage.assign(text);
+  return storage;
+}
+
+std::string_view firstPassText(parser& p, std::string_view input, std::string& out) {
+  const char* end = rewriteLines(p, input, [&](std::size_t upTo) {
+    out.resize_and_overwrite(upTo + roomFor(input.substr(upTo), tabSizeOf(p)),
+                             [](char*, std::size_t size) { return size; });
+    std::memcpy(out.data(), input.data(), upTo);
+    return relocation{out.data() + upTo, input};
+  });
+  if (end == nullptr) {
+    if (!input.empty()) return input;
+    out.clear();
+  } else {
+    out.resize(static_cast<std::size_t>(end - out.data()));
   }
   if (out.empty()) out.push_back('\n');
   return out;
+}
+
+std::string_view firstPassInPlace(parser& p, std::string& text) {
+  const char* end = rewriteLines(p, text, [&](std::size_t upTo) {
+    // The rest of the text moves up by the most it can grow, so the lines written from
+    // `upTo` on never catch up with the bytes still to be read.
+    const std::size_t n = text.size();
+    const std::size_t room = upTo + roomFor(std::string_view(text).substr(upTo), tabSizeOf(p));
+    const std::size_t shift = room - n;
+    text.resize_and_overwrite(room, [&](char* data, std::size_t size) {
+      std::memmove(data + upTo + shift, data + upTo, n - upTo);
+      return size;
+    });
+    return relocation{text.data() + upTo, std::string_view(text.data() + shift, n)};
+  });
+  if (end != nullptr) text.resize(static_cast<std::size_t>(end - text.data()));
+  if (text.empty()) text.push_back('\n');
+  return text;
 }
 
 std::string secondPass(parser& p, std::string_view input) {

@@ -102,13 +102,21 @@ struct parser {
 /// std::logic_error; ConvertMarkdown (convert.cpp) reports it.
 std::string convert(std::string_view input, Renderer& renderer, const Options& opts);
 
+/// As convert, with the first pass working in `input`'s own buffer (firstPassInPlace).
+std::string convertInPlace(std::string& input, Renderer& renderer, const Options& opts);
+
 std::string firstPass(parser& p, std::string_view input);
 /// The first pass's text: `input` itself when the pass would copy it unchanged (LF line ends,
 /// a final LF, no tab outside fenced code, no reference definition), else `storage`, which
 /// then holds the text.
 std::string_view firstPassText(parser& p, std::string_view input, std::string& storage);
+/// The first pass's text made in `text` itself, which then holds it: a document that needs
+/// changes is rewritten in its own buffer (grown only by what tabs can add) instead of copied.
+std::string_view firstPassInPlace(parser& p, std::string& text);
 std::string secondPass(parser& p, std::string_view input);
-void expandTabs(Buffer& out, std::string_view line, int tabSize);
+/// Writes `line` at `out` with its tabs expanded and answers the end. `out` needs room for the
+/// line plus tabSize - 1 bytes per tab; it may lie below `line` in the same buffer.
+char* expandTabs(char* out, std::string_view line, int tabSize);
 
 // ---- Reference definitions (references.cpp) ----
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "markdown/ansi.h"
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<markdown::Renderer> renderer = markdown::AnsiRenderer(
         width ? *width : text::terminalWidth(STDOUT_FILENO, kDefaultWidth), flags);
-    auto out = markdown::ConvertMarkdown(*input, renderer.get(), opts);
+    auto out = markdown::ConvertMarkdownInPlace(std::move(*input), renderer.get(), opts);
     if (!out) {
       fileError(name, markdown::ConversionErrorText(out.error()));
       status = 1;

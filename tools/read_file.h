@@ -18,10 +18,14 @@ inline std::optional<std::string> readAll(const std::string& name) {
   if (f == nullptr) return std::nullopt;
   // Straight into the string, no copy through a buffer: a regular file in one read of its
   // size (plus one byte, to see the end), anything else 64 KiB and then half as much again.
+  // A sixteenth more is reserved and never touched unless used: room for md2ansi's conversion
+  // to expand tabs in place.
   std::string bytes;
   std::size_t room = 65536;
-  if (struct stat st; fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+  if (struct stat st; fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     room = static_cast<std::size_t>(st.st_size) + 1;
+    bytes.reserve(room + room / 16);
+  }
   for (std::size_t size = 0;; room = std::max<std::size_t>(65536, size / 2)) {
     std::size_t n = 0;
     bytes.resize_and_overwrite(size + room, [&](char* p, std::size_t) {

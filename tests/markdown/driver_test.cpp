@@ -25,6 +25,16 @@ std::string firstPassOf(std::string_view in, std::int64_t ext) {
   return detail::firstPass(p, in);
 }
 
+// The first pass made in the text's own buffer, with `spare` bytes of capacity beyond it.
+std::string firstPassInPlaceOf(std::string_view in, std::int64_t ext, std::size_t spare) {
+  detail::parser p;
+  p.flags = ext;
+  std::string text;
+  text.reserve(in.size() + spare);
+  text.assign(in);
+  return std::string(detail::firstPassInPlace(p, text));
+}
+
 TEST(FirstPassTest, LineEndsTabsAndDefinitions) {
   struct Case {
     const char* name;
@@ -67,8 +77,40 @@ TEST(FirstPassTest, LineEndsTabsAndDefinitions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(RecordingRenderer::quote(firstPassOf(c.in, c.ext)), RecordingRenderer::quote(c.want));
+    const std::string want = RecordingRenderer::quote(c.want);
+    EXPECT_EQ(RecordingRenderer::quote(firstPassOf(c.in, c.ext)), want);
+    // In place: without spare capacity (the buffer grows) and with plenty.
+    EXPECT_EQ(RecordingRenderer::quote(firstPassInPlaceOf(c.in, c.ext, 0)), want);
+    EXPECT_EQ(RecordingRenderer::quote(firstPassInPlaceOf(c.in, c.ext, 64)), want);
   }
+}
+
+// Changes before and after long stretches that stay, with tabs both expanded and kept: the
+// lines written in place must never overtake the bytes still to be read.
+TEST(FirstPassTest, InPlaceMatchesTheCopy) {
+  std::string in;
+  for (int i = 0; i < 300; ++i) {
+    in += "\t\tindented " + std::to_string(i) + "\tx\r\n";
+    in += "[r" + std::to_string(i) + "]: /u\n";
+    in += "```\n\tin code\t\n```\n";
+    in += std::string(static_cast<std::size_t>(i % 7), '\t') + "plain line\n\n";
+  }
+  for (std::int64_t ext : {std::int64_t{0}, EXTENSION_FENCED_CODE | EXTENSION_TAB_SIZE_EIGHT}) {
+    const std::string want = firstPassOf(in, ext);
+    for (std::size_t spare : {std::size_t{0}, in.size()}) {
+      EXPECT_EQ(firstPassInPlaceOf(in, ext, spare), want) << "spare " << spare;
+    }
+  }
+}
+
+TEST(FirstPassTest, InPlaceKeepsTheBufferWhenItHasRoom) {
+  detail::parser p;
+  std::string text = "a\r\n[x]: /u\n\tb";
+  text.reserve(text.size() + 8);  // 1 tab: 3 bytes, and the final line end
+  const char* before = text.data();
+  std::string_view out = detail::firstPassInPlace(p, text);
+  EXPECT_EQ(out, "a\n\n    b\n");
+  EXPECT_EQ(out.data(), before);
 }
 
 TEST(FirstPassTest, DefinitionInsideFenceIsNotStored) {
@@ -79,10 +121,10 @@ TEST(FirstPassTest, DefinitionInsideFenceIsNotStored) {
   EXPECT_EQ(p.refs.count("b"), 1u);
 }
 
-TEST(ExpandTabsTest, AppendsToTheBuffer) {
-  std::string out = "> ";
-  detail::expandTabs(out, "a\tb", 8);
-  EXPECT_EQ(out, "> a       b");
+TEST(ExpandTabsTest, WritesTheLineAndAnswersItsEnd) {
+  char out[16] = "> ";
+  char* end = detail::expandTabs(out + 2, "a\tb", 8);
+  EXPECT_EQ(std::string_view(out, static_cast<std::size_t>(end - out)), "> a       b");
 }
 
 TEST(MarkdownOptionsTest, AbsentRendererGivesNothing) {
@@ -257,6 +299,21 @@ TEST(MarkdownOptionsTest, InternalFaultAbandonsTheConversion) {
   ASSERT_FALSE(checked.has_value());
   EXPECT_EQ(checked.error(), ConversionError::InternalFault);
   EXPECT_EQ(ConversionErrorText(checked.error()), "internal error");
+  auto inPlace = ConvertMarkdownInPlace(std::string("a\n"), &r, Options{EXTENSION_SET_LORIX, {}});
+  ASSERT_FALSE(inPlace.has_value());
+  EXPECT_EQ(inPlace.error(), ConversionError::InternalFault);
+}
+
+TEST(ConvertMarkdownInPlaceTest, SameDocumentAsFromABorrowedText) {
+  const std::string doc = "# T\r\n\n\tcode\r\n\nSee [x].\n\n[x]: /u\n- a\tb";
+  const Options opts{EXTENSION_SET_LORIX, {}};
+  RecordingRenderer a;
+  RecordingRenderer b;
+  auto borrowed = ConvertMarkdown(doc, &a, opts);
+  auto owned = ConvertMarkdownInPlace(std::string(doc), &b, opts);
+  ASSERT_TRUE(borrowed.has_value() && owned.has_value());
+  EXPECT_EQ(*owned, *borrowed);
+  EXPECT_EQ(ConvertMarkdownInPlace(std::string(doc), nullptr, opts), std::string());
 }
 
 }  // namespace

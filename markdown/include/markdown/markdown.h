@@ -84,4 +84,13 @@ std::expected<std::string, ConversionError> ConvertMarkdown(std::string_view inp
                                                             Renderer* renderer,
                                                             const Options& opts);
 
+/// As ConvertMarkdown, but the conversion takes `input`'s buffer for its own work: a document
+/// whose line ends, tabs or reference definitions need rewriting is rewritten there instead of
+/// in a copy, so a large document is held once rather than twice. `input` is left valid but
+/// unspecified. Capacity beyond the size spares a reallocation: one byte for a final line end,
+/// and 3 more per tab (7 with EXTENSION_TAB_SIZE_EIGHT) when the document has tabs.
+std::expected<std::string, ConversionError> ConvertMarkdownInPlace(std::string&& input,
+                                                                   Renderer* renderer,
+                                                                   const Options& opts);
+
 }  // namespace markdown
