@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+
 #include "cli/lookup.h"
 #include "cli/pager.h"
 #include "cli/signals.h"
@@ -19,13 +22,13 @@ namespace lorix {
 
 using text::caret;
 
-Result<std::string> mdToAnsi(std::string_view readme) {
+Result<std::string> mdToAnsi(std::string readme) {
   const std::uint64_t width = text::terminalWidth(STDOUT_FILENO, 80);
   auto renderer =
       markdown::AnsiRenderer(width, text::noColorRequested() ? markdown::ANSI_NO_COLOR : 0);
   markdown::Options opts;
   opts.Extensions = markdown::EXTENSION_SET_LORIX;
-  auto rendered = markdown::ConvertMarkdown(readme, renderer.get(), opts);
+  auto rendered = markdown::ConvertMarkdownInPlace(std::move(readme), renderer.get(), opts);
   if (!rendered) {
     return fail("Could not render the README",
                 Error(std::string(markdown::ConversionErrorText(rendered.error()))));
@@ -67,7 +70,7 @@ void run(std::string_view exec, const RunOptions& opts) {
     if (opts.verbose) logLine({readme.error().text()});
     return;
   }
-  auto rendered = mdToAnsi(readme->text);
+  auto rendered = mdToAnsi(std::move(readme->text));
   if (!rendered) {
     logLine({rendered.error().text()});
     return;

@@ -23,6 +23,7 @@ void run(std::string_view exec, const RunOptions& opts);
 
 /// The README rendered for the width of the terminal on standard output (80 when that is no
 /// terminal), without colour when NO_COLOR asks for none; or why it could not be rendered.
-Result<std::string> mdToAnsi(std::string_view readme);
+/// The README's buffer is the conversion's to work in.
+Result<std::string> mdToAnsi(std::string readme);
 
 }  // namespace lorix

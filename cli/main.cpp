@@ -2,6 +2,7 @@
 // README, or the README of the named Go executable.
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/config.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
       usage(program);
       return 0;
     }
-    auto rendered = lorix::mdToAnsi(readme->text);
+    auto rendered = lorix::mdToAnsi(std::move(readme->text));
     if (!rendered) {
       lorix::logLine({rendered.error().text()});
       return 0;
