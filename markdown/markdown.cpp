@@ -67,7 +67,8 @@ std::size_t runeLength(std::string_view s, std::size_t i) {
 
 // Where the line starting at i ends, before its "\n", "\r" or "\r\n". Inputs without a "\r"
 // (nearly all of them) find the end with one memchr, the others with a search for either byte.
-std::size_t lineBodyEnd(std::string_view s, std::size_t i, bool hasCR) {
+[[gnu::always_inline]] inline std::size_t lineBodyEnd(std::string_view s, std::size_t i,
+                                                      bool hasCR) {
   if (!hasCR) {
     const void* nl = std::memchr(s.data() + i, '\n', s.size() - i);
     return nl == nullptr ? s.size()
