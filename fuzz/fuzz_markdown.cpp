@@ -3,8 +3,9 @@
 // widths, 0, and widths near the top of the range), one for the renderer parameters. The rest
 // is the document. Besides crashes, it checks that no control character other than TAB and
 // LF reaches the output, except the ESC of the renderer's own colour sequences, that output
-// without colour holds no ESC and equals the output with colour less its styles, and that a
-// conversion fails only by passing its output budget.
+// without colour holds no ESC and equals the output with colour less its styles, that a
+// conversion in the document's own buffer gives the same bytes as one of a borrowed text, and
+// that a conversion fails only by passing its output budget.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -177,5 +178,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   checkNoForeignControls(out);
+  // Converted in its own buffer (with no spare capacity on odd inputs, so it grows there too),
+  // the document gives the same bytes.
+  if (data[5] & 8) {
+    std::string owned;
+    owned.reserve(doc.size() + ((data[5] & 16) ? 0 : doc.size()));
+    owned.assign(doc);
+    auto again = makeRenderer(flags & ~markdown::ANSI_NO_COLOR);
+    auto inPlace = markdown::ConvertMarkdownInPlace(std::move(owned), again.get(), opts);
+    if (!inPlace || *inPlace != out) {
+      std::fprintf(stderr, "conversion in place differs from the conversion of a borrowed text\n");
+      std::abort();
+    }
+  }
   return 0;
 }
