@@ -2,9 +2,12 @@
 // bytes, plus hostile inputs that must cost time proportional to their size.
 //
 // lorix is called as lorix's own front end calls it: a fresh AnsiRenderer(80, 0) per document
-// and extensions 95. md4c is called as its command-line tool md2html calls it with --github:
-// md_html() with MD_DIALECT_GITHUB, the output appended with memcpy to a buffer reserved once
-// per document at input + input/8 + 64 bytes (grown by half when that is not enough).
+// and extensions 95; once on the borrowed document (ConvertMarkdown), and for the README set
+// and the concatenation also on a copy of its own converted in place (ConvertMarkdownInPlace,
+// as `lorix NAME` and md2ansi call it on the bytes they read; the copy is counted). md4c is called
+// as its command-line tool md2html calls it with --github: md_html() with MD_DIALECT_GITHUB, the
+// output appended with memcpy to a buffer reserved once per document at input + input/8 + 64 bytes
+// (grown by half when that is not enough).
 //
 // The README set is read at run time from the folder LORIX_BENCH_READMES names (every file in
 // it; bench/fetch-readmes.sh fills ~/.cache/lorix/readmes/set, the default when it exists),
@@ -145,6 +148,18 @@ std::size_t renderLorix(const std::string& doc) {
   std::unique_ptr<markdown::Renderer> r = markdown::AnsiRenderer(80, 0);
   std::string out = markdown::MarkdownOptions(doc, r.get(), markdown::Options{kExtensions, {}});
   return out.size();
+}
+
+// As `lorix NAME` and md2ansi call it: on a buffer of the caller's own, converted in place. The
+// copy of the document stands for their read of the file and is counted against lorix.
+std::size_t renderLorixInPlace(const std::string& doc) {
+  std::unique_ptr<markdown::Renderer> r = markdown::AnsiRenderer(80, 0);
+  std::string own;
+  own.reserve(doc.size() + doc.size() / 16 + 1);
+  own.assign(doc);
+  auto out =
+      markdown::ConvertMarkdownInPlace(std::move(own), r.get(), markdown::Options{kExtensions, {}});
+  return out ? out->size() : 0;
 }
 
 #ifdef LORIX_HAVE_MD4C
@@ -288,6 +303,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("lorix/" + name).c_str(), [docs](benchmark::State& s) {
       renderAll(s, *docs, renderLorix);
     })->Unit(benchmark::kMillisecond);
+    if (name == "Readmes" || name == "Concatenation") {
+      benchmark::RegisterBenchmark(("lorixInPlace/" + name).c_str(), [docs](benchmark::State& s) {
+        renderAll(s, *docs, renderLorixInPlace);
+      })->Unit(benchmark::kMillisecond);
+    }
 #ifdef LORIX_HAVE_MD4C
     benchmark::RegisterBenchmark(("md4c/" + name).c_str(), [docs](benchmark::State& s) {
       renderAll(s, *docs, renderMd4c);
@@ -335,6 +355,12 @@ int main(int argc, char** argv) {
       std::printf("  %-26s %5.2fx  (lorix %.1f MB/s, md4c %.1f MB/s)\n", name.c_str(), *m / *l,
                   static_cast<double>(bytesOf(name)) / *l / 1e6,
                   static_cast<double>(bytesOf(name)) / *m / 1e6);
+    }
+    const double* own = reporter.find("lorixInPlace/" + name);
+    if (own != nullptr && m != nullptr) {
+      std::printf("  %-26s %5.2fx  (lorix %.1f MB/s; its own copy, converted in place)\n",
+                  (name + ", in place").c_str(), *m / *own,
+                  static_cast<double>(bytesOf(name)) / *own / 1e6);
     }
   }
   const double* base = reporter.find("lorix/Readmes");
