@@ -159,21 +159,23 @@ char* rewriteLines(parser& p, std::string_view input, Relocate&& relocate) {
   const std::size_t n = input.size();
 
   char* to = nullptr;                      // null while nothing has changed
+  std::size_t kept = 0;                    // then: bytes from here on stay as they are, unwritten
   indexScope scope(p, input);              // the fence searches below run on suffixes of the input
   std::unique_ptr<indexScope> movedScope;  // and on the input's new place once it moves
-  auto change = [&](std::size_t upTo) {
-    if (to != nullptr) return;
-    relocation r = relocate(upTo);
-    to = r.to;
-    if (r.from.data() != input.data()) {
-      input = r.from;
-      movedScope = std::make_unique<indexScope>(p, input.substr(upTo));
+  // The bytes from `at` on change: writes the run kept before them, so lines that stay as they
+  // are go out in one move each run rather than one a line.
+  auto changeAt = [&](std::size_t at) {
+    if (to == nullptr) {
+      relocation r = relocate(at);
+      to = r.to;
+      if (r.from.data() != input.data()) {
+        input = r.from;
+        movedScope = std::make_unique<indexScope>(p, input.substr(at));
+      }
+    } else {
+      std::memmove(to, input.data() + kept, at - kept);
+      to += at - kept;
     }
-  };
-  auto put = [&to](std::string_view s) {
-    if (to == nullptr) return;
-    std::memmove(to, s.data(), s.size());
-    to += s.size();
   };
 
   Buffer scratch;  // fencedCodeBlock renders nothing with rendering off
@@ -197,30 +199,34 @@ char* rewriteLines(parser& p, std::string_view input, Relocate&& relocate) {
       if (i > 0) lastFencedCodeBlockEnd = beg + i;
     }
 
-    if (end > beg) {
-      if (end < lastFencedCodeBlockEnd) {
-        // Inside fenced code: tabs and all stay as written.
-        put(input.substr(beg, end - beg));
-      } else if (std::size_t ref = lead == '[' ? isReference(p, input.substr(beg), tabSize) : 0;
-                 ref > 0) {
-        change(beg);
+    // Inside fenced code tabs and all stay as written; elsewhere a reference definition goes
+    // and tabs are expanded.
+    if (end > beg && end >= lastFencedCodeBlockEnd) {
+      if (std::size_t ref = lead == '[' ? isReference(p, input.substr(beg), tabSize) : 0; ref > 0) {
+        changeAt(beg);
         beg += ref;
+        kept = beg;
         continue;
-      } else if (nextTab >= end) {
-        put(input.substr(beg, end - beg));
-      } else {
-        change(beg);
+      }
+      if (nextTab < end) {
+        changeAt(beg);
         to = expandTabs(to, input.substr(beg, end - beg), tabSize);
+        kept = end;
       }
     }
 
     // The line ends in one LF: a CR (alone or before the LF) or the input's end is a change.
-    if (end >= n || input[end] != '\n') change(end);
+    if (end < n && input[end] == '\n') {
+      beg = end + 1;
+      continue;
+    }
+    changeAt(end);
+    *to++ = '\n';
     if (end < n && input[end] == '\r') ++end;
     if (end < n && input[end] == '\n') ++end;
-    if (to != nullptr) *to++ = '\n';
-    beg = end;
+    beg = kept = end;
   }
+  if (to != nullptr) changeAt(n);
   return to;
 }
 
