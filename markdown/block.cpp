@@ -193,7 +193,8 @@ void block(parser& p, Buffer& out, std::string_view data) {
     } else if ((n = isEmpty(data)) > 0) {
     } else if (codePrefix(data) > 0) {
       n = code(p, out, data);
-    } else if ((p.flags & EXTENSION_FENCED_CODE) && (n = fencedCodeBlock(p, out, data, true)) > 0) {
+    } else if ((p.flags & EXTENSION_FENCED_CODE) && startsWithFenceByte(data) &&
+               (n = fencedCodeBlock(p, out, data, true)) > 0) {
     } else if (isHRule(data)) {
       p.r->HRule(out);
       n = lineEnd(data, 0);
@@ -333,7 +334,8 @@ std::size_t paragraph(parser& p, Buffer& out, std::string_view data) {
       return i;
     }
 
-    if ((p.flags & EXTENSION_FENCED_CODE) && fencedCodeBlock(p, out, current, false) > 0) {
+    if ((p.flags & EXTENSION_FENCED_CODE) && startsWithFenceByte(current) &&
+        fencedCodeBlock(p, out, current, false) > 0) {
       renderParagraph(p, out, data.substr(0, i));
       return i;
     }

@@ -59,6 +59,14 @@ std::pair<std::size_t, std::string_view> isFenceLine(std::string_view data,
                                                      std::string_view oldmarker,
                                                      bool newlineOptional);
 
+/// Whether `data` starts as a fence line must: up to 3 spaces, then '`' or '~'. Most lines do
+/// not, and need no closer test.
+inline bool startsWithFenceByte(std::string_view data) {
+  std::size_t i = 0;
+  while (i < 3 && i < data.size() && data[i] == ' ') ++i;
+  return i < data.size() && (data[i] == '`' || data[i] == '~');
+}
+
 /// The fence lines that start anywhere on one line: the one recogniser of the fence grammar,
 /// behind isFenceLine, the closing-fence index and the fence search on quote lines. What
 /// follows a fence run is the same for every start that reaches that run, and whether an info
@@ -164,9 +172,23 @@ struct textIndex {
   void buildFences(std::size_t from);
   void buildHtml(const parser& p);
 
+  /// The lines that close one marker, in text order, and where the last search stopped: the
+  /// parser searches mostly forward (from the line after an opening fence, and the openings
+  /// move down the text), so a search starts there and walks, falling back to a binary search
+  /// only when it would walk far.
+  struct fenceList {
+    std::vector<fenceLine> lines;
+    std::size_t cursor = 0;  // index of the last answer (lines.size() for none)
+  };
+  /// The list of the marker of `key` (fenceKey), null when no line closes it.
+  fenceList* fenceListOf(std::uint64_t key);
+
   bool fencesBuilt_ = false;
   std::size_t fencesFrom_ = 0;  // fences_ holds the lines from here on
-  std::unordered_map<std::uint64_t, std::vector<fenceLine>> fences_;
+  std::unordered_map<std::uint64_t, fenceList> fences_;
+  // The last marker searched for: most texts close one marker again and again.
+  std::uint64_t lastKey_ = 0;
+  fenceList* lastList_ = nullptr;
   bool htmlBuilt_ = false;
   std::vector<std::size_t> commentEnds_;
   std::vector<std::size_t> cdataEnds_;

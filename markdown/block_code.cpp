@@ -90,31 +90,34 @@ std::pair<std::size_t, std::string_view> fenceLineScanner::at(std::size_t j,
   if (count < 3) return {0, {}};
   std::string_view marker = data_.substr(s, count);
   if (!oldmarker.empty() && marker != oldmarker) return {0, {}};
-  if (!analysed_) analyseLine();
 
   const std::size_t k = infoStart_;  // spaces never run past the line's end
   std::string_view info;
-  if (k == lineEnd_) {
-    // Nothing but spaces after the marker.
-  } else if (syntax == nullptr) {
-    return {0, {}};
-  } else if (data_[k] == '{') {
-    // The first '}' after the brace must be the line's last non-space byte.
-    if (last_ <= k || data_[last_] != '}' || (lastBrace_ != npos && lastBrace_ > k)) {
-      return {0, {}};
+  std::size_t lineEnd = k;
+  if (k < data_.size() && data_[k] != '\n') {
+    // An info string; a marker with nothing but spaces after it (every closing fence) needs no
+    // look at the rest of the line.
+    if (syntax == nullptr) return {0, {}};
+    if (!analysed_) analyseLine();
+    lineEnd = lineEnd_;
+    if (data_[k] == '{') {
+      // The first '}' after the brace must be the line's last non-space byte.
+      if (last_ <= k || data_[last_] != '}' || (lastBrace_ != npos && lastBrace_ > k)) {
+        return {0, {}};
+      }
+      info = data_.substr(k + 1, last_ - k - 1);
+      while (!info.empty() && ascii::isspace(info.front())) info.remove_prefix(1);
+      while (!info.empty() && ascii::isspace(info.back())) info.remove_suffix(1);
+    } else {
+      // One word: no whitespace from its start to the line's last non-space byte.
+      if (lastSpace_ != npos && lastSpace_ >= k) return {0, {}};
+      info = data_.substr(k, last_ + 1 - k);
     }
-    info = data_.substr(k + 1, last_ - k - 1);
-    while (!info.empty() && ascii::isspace(info.front())) info.remove_prefix(1);
-    while (!info.empty() && ascii::isspace(info.back())) info.remove_suffix(1);
-  } else {
-    // One word: no whitespace from its start to the line's last non-space byte.
-    if (lastSpace_ != npos && lastSpace_ >= k) return {0, {}};
-    info = data_.substr(k, last_ + 1 - k);
   }
-  const bool hasLf = lineEnd_ < data_.size();
+  const bool hasLf = lineEnd < data_.size();
   if (!hasLf && !newlineOptional) return {0, {}};
   if (syntax != nullptr) *syntax = info;
-  return {(hasLf ? lineEnd_ + 1 : lineEnd_) - j, marker};
+  return {(hasLf ? lineEnd + 1 : lineEnd) - j, marker};
 }
 
 std::pair<std::size_t, std::string_view> isFenceLine(std::string_view data,
@@ -186,6 +189,9 @@ void textIndex::buildFences(std::size_t from) {
   fencesBuilt_ = true;
   fencesFrom_ = from;
   fences_.clear();
+  lastList_ = nullptr;
+  std::uint64_t addKey = 0;
+  std::vector<fenceLine>* addTo = nullptr;  // the list of addKey: runs of one marker are common
   // A fence line starts with at most 3 spaces and then '`' or '~'. Rather than look at every
   // line, jump from one such byte to the next (most lines hold neither) and test the line only
   // when the byte is the first one after its line start and those spaces. What the index
@@ -206,7 +212,12 @@ void textIndex::buildFences(std::size_t from) {
         line.start = i;
         line.length = (t < n ? t + 1 : t) - i;
         line.unterminated = t == n;
-        fences_[fenceKey(c, runEnd - k)].push_back(line);
+        const std::uint64_t key = fenceKey(c, runEnd - k);
+        if (addTo == nullptr || key != addKey) {
+          addKey = key;
+          addTo = &fences_[key].lines;
+        }
+        addTo->push_back(line);
       }
     }
     // The rest of the run, and whatever follows it on this line, has a byte other than a
@@ -215,18 +226,48 @@ void textIndex::buildFences(std::size_t from) {
   }
 }
 
+textIndex::fenceList* textIndex::fenceListOf(std::uint64_t key) {
+  if (lastList_ != nullptr && lastKey_ == key) return lastList_;
+  auto it = fences_.find(key);
+  if (it == fences_.end()) return nullptr;
+  lastKey_ = key;
+  lastList_ = &it->second;
+  return lastList_;
+}
+
 const textIndex::fenceLine* textIndex::closingFence(char c, std::size_t count, std::size_t from,
                                                     bool newlineOptional) {
   // The lines before the first search's start are indexed only if a later search needs them.
   if (!fencesBuilt_ || from < fencesFrom_) buildFences(fencesBuilt_ ? 0 : from);
-  auto it = fences_.find(fenceKey(c, count));
-  if (it == fences_.end()) return nullptr;
-  const auto& lines = it->second;
-  auto at = std::lower_bound(lines.begin(), lines.end(), from,
-                             [](const fenceLine& l, std::size_t v) { return l.start < v; });
-  if (at == lines.end()) return nullptr;
-  if (at->unterminated && !newlineOptional) return nullptr;
-  return &*at;
+  fenceList* list = fenceListOf(fenceKey(c, count));
+  if (list == nullptr) return nullptr;
+  const std::vector<fenceLine>& lines = list->lines;
+  const auto before = [](const fenceLine& l, std::size_t v) { return l.start < v; };
+  // The answer is the first line that starts at or after `from`. From the last answer, a search
+  // further on walks a few lines and then halves what is left; one further back halves the
+  // lines before it.
+  constexpr std::size_t kWalk = 8;
+  std::size_t at = list->cursor;
+  if (at > 0 && lines[at - 1].start >= from) {
+    at = static_cast<std::size_t>(
+        std::lower_bound(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(at - 1), from,
+                         before) -
+        lines.begin());
+  } else {
+    for (std::size_t walked = 0; at < lines.size() && lines[at].start < from; ++at, ++walked) {
+      if (walked == kWalk) {
+        at = static_cast<std::size_t>(
+            std::lower_bound(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(), from,
+                             before) -
+            lines.begin());
+        break;
+      }
+    }
+  }
+  list->cursor = at;
+  if (at == lines.size()) return nullptr;
+  if (lines[at].unterminated && !newlineOptional) return nullptr;
+  return &lines[at];
 }
 
 }  // namespace markdown::detail

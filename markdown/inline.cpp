@@ -247,12 +247,19 @@ void parser::inlineSpans(Buffer& out, std::string_view data) {
   if (nesting >= maxNesting) return;
   nestingGuard guard(*this);
 
+  std::size_t i = 0, end = nextTrigger(inlineCallback, data, 0);
+  const std::size_t n = data.size();
+  // Text without a byte that has a handler (a short paragraph, a table cell) is all plain: it
+  // needs no memo.
+  if (end >= n) {
+    if (n > 0) r->NormalText(out, data);
+    return;
+  }
+
   spanFrame frame(data, tuning);
   spanFrame* outer = span;
   span = &frame;
 
-  std::size_t i = 0, end = 0;
-  const std::size_t n = data.size();
   while (i < n) {
     end = nextTrigger(inlineCallback, data, end);
     r->NormalText(out, data.substr(i, end - i));
