@@ -334,10 +334,16 @@ std::size_t paragraph(parser& p, Buffer& out, std::string_view data) {
       return i;
     }
 
-    if ((p.flags & EXTENSION_FENCED_CODE) && startsWithFenceByte(current) &&
-        fencedCodeBlock(p, out, current, false) > 0) {
-      renderParagraph(p, out, data.substr(0, i));
-      return i;
+    if ((p.flags & EXTENSION_FENCED_CODE) && startsWithFenceByte(current)) {
+      if (const fencedBlock b = findFencedBlock(p, current, true); b.end > 0) {
+        renderParagraph(p, out, data.substr(0, i));
+        // The block that ends the paragraph is the next block: render it here rather than
+        // have it searched for again. A closing fence that ends the text without an LF closes
+        // the paragraph but no block, so that case goes the long way.
+        if (current[b.end - 1] != '\n') return i;
+        renderFencedBlock(p, out, current, b);
+        return i + b.end;
+      }
     }
 
     if ((p.flags & EXTENSION_DEFINITION_LISTS) && dliPrefix(current) > 0) {

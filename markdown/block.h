@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -95,6 +96,18 @@ class fenceLineScanner {
   std::size_t runStart_ = npos, runEnd_ = npos;  // the current run of fence bytes
   std::size_t infoStart_ = 0;                    // the first byte after the run that is no space
 };
+
+/// A complete fenced code block at the start of `data`, found but not rendered.
+struct fencedBlock {
+  std::size_t open = 0;   // length of the opening fence line, with its LF
+  std::size_t close = 0;  // offset of the closing fence line
+  std::size_t end = 0;    // offset after the closing fence line; 0 when there is no block
+  std::string_view syntax;
+};
+/// The block fencedCodeBlock would find (with `newlineOptional` as with rendering off).
+fencedBlock findFencedBlock(parser& p, std::string_view data, bool newlineOptional);
+/// Renders `b`, found at the start of `data`, as fencedCodeBlock does.
+void renderFencedBlock(parser& p, Buffer& out, std::string_view data, const fencedBlock& b);
 
 /// The end of a fenced block whose opening fence line (`open` bytes, with `marker` and
 /// `syntax`) starts `data`: the offset after the closing fence, 0 when none closes it. Renders
@@ -209,10 +222,16 @@ auto withIndex(parser& p, std::string_view data, Search&& search) {
 }
 
 /// Makes `data` the text being parsed, whose index serves the searches, for the scope's lifetime.
+/// When the text being parsed already is `data` (the second pass over text the first pass left
+/// as it was), its index, and what it has built, stays in use.
 class indexScope {
  public:
-  indexScope(parser& p, std::string_view data) : p_(p), index_(data), saved_(p.index) {
-    p_.index = &index_;
+  indexScope(parser& p, std::string_view data) : p_(p), saved_(p.index) {
+    if (saved_ != nullptr && saved_->text.data() == data.data() &&
+        saved_->text.size() == data.size()) {
+      return;
+    }
+    p_.index = &index_.emplace(data);
   }
   ~indexScope() { p_.index = saved_; }
   indexScope(const indexScope&) = delete;
@@ -220,8 +239,8 @@ class indexScope {
 
  private:
   parser& p_;
-  textIndex index_;
   textIndex* saved_;
+  std::optional<textIndex> index_;
 };
 
 }  // namespace markdown::detail

@@ -129,10 +129,26 @@ std::pair<std::size_t, std::string_view> isFenceLine(std::string_view data,
 
 // ---- Fenced code ----
 
+fencedBlock findFencedBlock(parser& p, std::string_view data, bool newlineOptional) {
+  fencedBlock b;
+  auto [open, marker] = isFenceLine(data, &b.syntax, {}, false);
+  if (open == 0 || open >= data.size()) return {};
+  auto [close, length] = findClosingFence(p, data, open, marker, newlineOptional);
+  if (close == npos) return {};
+  b.open = open;
+  b.close = close;
+  b.end = close + length;
+  return b;
+}
+
+void renderFencedBlock(parser& p, Buffer& out, std::string_view data, const fencedBlock& b) {
+  p.r->BlockCode(out, data.substr(b.open, b.close - b.open), b.syntax);
+}
+
 std::size_t fencedCodeBlock(parser& p, Buffer& out, std::string_view data, bool doRender) {
-  std::string_view syntax;
-  auto [open, marker] = isFenceLine(data, &syntax, {}, false);
-  return closeFencedBlock(p, out, data, open, marker, syntax, doRender);
+  const fencedBlock b = findFencedBlock(p, data, !doRender);
+  if (b.end > 0 && doRender) renderFencedBlock(p, out, data, b);
+  return b.end;
 }
 
 std::size_t closeFencedBlock(parser& p, Buffer& out, std::string_view data, std::size_t open,

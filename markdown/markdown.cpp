@@ -34,6 +34,9 @@ std::string convert(std::string_view input, Renderer& renderer, const Options& o
   detail::fillInlineCallbacks(p);
 
   std::string storage;
+  // The searches ahead of both passes share one index of the input while the first pass
+  // leaves the text as it is.
+  detail::indexScope scope(p, input);
   return detail::secondPass(p, detail::firstPassText(p, input, storage));
 }
 
