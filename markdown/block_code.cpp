@@ -70,11 +70,14 @@ void fenceLineScanner::analyseLine() {
 }
 
 void fenceLineScanner::analyseRun(std::size_t s) {
-  const char c = data_[s];
-  runStart_ = runEnd_ = s;
-  while (runEnd_ < data_.size() && data_[runEnd_] == c) ++runEnd_;
-  infoStart_ = runEnd_;
-  while (infoStart_ < data_.size() && data_[infoStart_] == ' ') ++infoStart_;
+  const std::string_view d = data_;
+  const char c = d[s];
+  std::size_t e = s + 1;
+  while (e < d.size() && d[e] == c) ++e;
+  runStart_ = s;
+  runEnd_ = e;
+  while (e < d.size() && d[e] == ' ') ++e;
+  infoStart_ = e;
 }
 
 std::pair<std::size_t, std::string_view> fenceLineScanner::at(std::size_t j,
@@ -213,17 +216,18 @@ void textIndex::buildFences(std::size_t from) {
   // when the byte is the first one after its line start and those spaces. What the index
   // holds is isFenceLine without an info string (a closing fence): the marker run, then only
   // spaces up to the LF or the text's end.
-  const std::size_t n = text.size();
-  for (std::size_t k = from; (k = findEither(text, k, '`', '~')) != npos; ++k) {
-    const char c = text[k];
+  const std::string_view s = text;  // a local: the lists written below alias nothing
+  const std::size_t n = s.size();
+  for (std::size_t k = from; (k = findEither(s, k, '`', '~')) != npos; ++k) {
+    const char c = s[k];
     std::size_t runEnd = k + 1;
-    while (runEnd < n && text[runEnd] == c) ++runEnd;
+    while (runEnd < n && s[runEnd] == c) ++runEnd;
     std::size_t i = k;
-    while (i > 0 && k - i < 3 && text[i - 1] == ' ') --i;
-    if ((i == 0 || text[i - 1] == '\n') && runEnd - k >= 3) {
+    while (i > 0 && k - i < 3 && s[i - 1] == ' ') --i;
+    if ((i == 0 || s[i - 1] == '\n') && runEnd - k >= 3) {
       std::size_t t = runEnd;
-      while (t < n && text[t] == ' ') ++t;
-      if (t == n || text[t] == '\n') {
+      while (t < n && s[t] == ' ') ++t;
+      if (t == n || s[t] == '\n') {
         fenceLine line;
         line.start = i;
         line.length = (t < n ? t + 1 : t) - i;
