@@ -26,6 +26,9 @@ constexpr std::array<char, 10> kTriggerBytes = {'\n', '&', '*', ':', '<', '[', '
 std::size_t nextTrigger(const std::array<inlineParser, 256>& cb, std::string_view data,
                         std::size_t end) {
   const std::size_t n = data.size();
+  // A trigger right at `end` (a run of them, or a handler that declined its byte) needs no
+  // vector search.
+  if (end < n && cb[static_cast<unsigned char>(data[end])] != nullptr) return end;
 #if defined(__SSE2__)
   while (n - end >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + end));
