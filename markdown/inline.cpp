@@ -22,9 +22,10 @@ constexpr std::string_view escapeChars = "\\`*_{}[]()#+-.!:|&<>~";
 // bytes at a time.
 constexpr std::array<char, 10> kTriggerBytes = {'\n', '&', '*', ':', '<', '[', '\\', '_', '`', '~'};
 
-// The first byte at or after `end` that has a handler in `cb`, or data.size().
-std::size_t nextTrigger(const std::array<inlineParser, 256>& cb, std::string_view data,
-                        std::size_t end) {
+// The first byte at or after `end` that has a handler in `cb`, or data.size(). Inlined into
+// the span walk, which calls it for every run of text.
+[[gnu::always_inline]] inline std::size_t nextTrigger(const std::array<inlineParser, 256>& cb,
+                                                      std::string_view data, std::size_t end) {
   const std::size_t n = data.size();
   // A trigger right at `end` (a run of them, or a handler that declined its byte) needs no
   // vector search.
