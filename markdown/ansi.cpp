@@ -94,6 +94,11 @@ bool isWhiteSpace(char32_t cp) {
 }
 
 void appendSourceDecoded(Buffer& out, std::string_view text) {
+  // One byte (text between two span triggers) costs less as a push_back than as an append.
+  if (text.size() == 1 && text[0] != '\x1b' && text[0] != '&') {
+    out.push_back(text[0]);
+    return;
+  }
   // Most text holds neither: one search for both, and a copy.
   std::size_t done = findEither(text, 0, '\x1b', '&');
   if (done == std::string_view::npos) {

@@ -7,6 +7,16 @@
 
 namespace markdown::detail {
 
+// Out of line: the scope stores its own address in the parser (and takes it back when it
+// ends), which the compiler's dangling-pointer check cannot follow across an inlined scope.
+indexScope::indexScope(parser& p, std::string_view data) : p_(p), saved_(p.index) {
+  if (saved_ != nullptr && saved_->text.data() == data.data() &&
+      saved_->text.size() == data.size()) {
+    return;
+  }
+  p_.index = &index_.emplace(data);
+}
+
 namespace {
 
 /// Offset of the LF that ends the line starting at `i`, or data.size() when there is none.
@@ -193,7 +203,8 @@ void block(parser& p, Buffer& out, std::string_view data) {
     } else if ((n = isEmpty(data)) > 0) {
     } else if (codePrefix(data) > 0) {
       n = code(p, out, data);
-    } else if ((p.flags & EXTENSION_FENCED_CODE) && (n = fencedCodeBlock(p, out, data, true)) > 0) {
+    } else if ((p.flags & EXTENSION_FENCED_CODE) && startsWithFenceByte(data) &&
+               (n = fencedCodeBlock(p, out, data, true)) > 0) {
     } else if (isHRule(data)) {
       p.r->HRule(out);
       n = lineEnd(data, 0);
@@ -333,9 +344,16 @@ std::size_t paragraph(parser& p, Buffer& out, std::string_view data) {
       return i;
     }
 
-    if ((p.flags & EXTENSION_FENCED_CODE) && fencedCodeBlock(p, out, current, false) > 0) {
-      renderParagraph(p, out, data.substr(0, i));
-      return i;
+    if ((p.flags & EXTENSION_FENCED_CODE) && startsWithFenceByte(current)) {
+      if (const fencedBlock b = findFencedBlock(p, current, true); b.end > 0) {
+        renderParagraph(p, out, data.substr(0, i));
+        // The block that ends the paragraph is the next block: render it here rather than
+        // have it searched for again. A closing fence that ends the text without an LF closes
+        // the paragraph but no block, so that case goes the long way.
+        if (current[b.end - 1] != '\n') return i;
+        renderFencedBlock(p, out, current, b);
+        return i + b.end;
+      }
     }
 
     if ((p.flags & EXTENSION_DEFINITION_LISTS) && dliPrefix(current) > 0) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,14 @@ std::pair<std::size_t, std::string_view> isFenceLine(std::string_view data,
                                                      std::string_view oldmarker,
                                                      bool newlineOptional);
 
+/// Whether `data` starts as a fence line must: up to 3 spaces, then '`' or '~'. Most lines do
+/// not, and need no closer test.
+inline bool startsWithFenceByte(std::string_view data) {
+  std::size_t i = 0;
+  while (i < 3 && i < data.size() && data[i] == ' ') ++i;
+  return i < data.size() && (data[i] == '`' || data[i] == '~');
+}
+
 /// The fence lines that start anywhere on one line: the one recogniser of the fence grammar,
 /// behind isFenceLine, the closing-fence index and the fence search on quote lines. What
 /// follows a fence run is the same for every start that reaches that run, and whether an info
@@ -87,6 +96,18 @@ class fenceLineScanner {
   std::size_t runStart_ = npos, runEnd_ = npos;  // the current run of fence bytes
   std::size_t infoStart_ = 0;                    // the first byte after the run that is no space
 };
+
+/// A complete fenced code block at the start of `data`, found but not rendered.
+struct fencedBlock {
+  std::size_t open = 0;   // length of the opening fence line, with its LF
+  std::size_t close = 0;  // offset of the closing fence line
+  std::size_t end = 0;    // offset after the closing fence line; 0 when there is no block
+  std::string_view syntax;
+};
+/// The block fencedCodeBlock would find (with `newlineOptional` as with rendering off).
+fencedBlock findFencedBlock(parser& p, std::string_view data, bool newlineOptional);
+/// Renders `b`, found at the start of `data`, as fencedCodeBlock does.
+void renderFencedBlock(parser& p, Buffer& out, std::string_view data, const fencedBlock& b);
 
 /// The end of a fenced block whose opening fence line (`open` bytes, with `marker` and
 /// `syntax`) starts `data`: the offset after the closing fence, 0 when none closes it. Renders
@@ -164,9 +185,23 @@ struct textIndex {
   void buildFences(std::size_t from);
   void buildHtml(const parser& p);
 
+  /// The lines that close one marker, in text order, and where the last search stopped: the
+  /// parser searches mostly forward (from the line after an opening fence, and the openings
+  /// move down the text), so a search starts there and walks, falling back to a binary search
+  /// only when it would walk far.
+  struct fenceList {
+    std::vector<fenceLine> lines;
+    std::size_t cursor = 0;  // index of the last answer (lines.size() for none)
+  };
+  /// The list of the marker of `key` (fenceKey), null when no line closes it.
+  fenceList* fenceListOf(std::uint64_t key);
+
   bool fencesBuilt_ = false;
   std::size_t fencesFrom_ = 0;  // fences_ holds the lines from here on
-  std::unordered_map<std::uint64_t, std::vector<fenceLine>> fences_;
+  std::unordered_map<std::uint64_t, fenceList> fences_;
+  // The last marker searched for: most texts close one marker again and again.
+  std::uint64_t lastKey_ = 0;
+  fenceList* lastList_ = nullptr;
   bool htmlBuilt_ = false;
   std::vector<std::size_t> commentEnds_;
   std::vector<std::size_t> cdataEnds_;
@@ -187,19 +222,19 @@ auto withIndex(parser& p, std::string_view data, Search&& search) {
 }
 
 /// Makes `data` the text being parsed, whose index serves the searches, for the scope's lifetime.
+/// When the text being parsed already is `data` (the second pass over text the first pass left
+/// as it was), its index, and what it has built, stays in use.
 class indexScope {
  public:
-  indexScope(parser& p, std::string_view data) : p_(p), index_(data), saved_(p.index) {
-    p_.index = &index_;
-  }
+  indexScope(parser& p, std::string_view data);  // block.cpp
   ~indexScope() { p_.index = saved_; }
   indexScope(const indexScope&) = delete;
   indexScope& operator=(const indexScope&) = delete;
 
  private:
   parser& p_;
-  textIndex index_;
   textIndex* saved_;
+  std::optional<textIndex> index_;
 };
 
 }  // namespace markdown::detail

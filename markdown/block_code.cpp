@@ -70,11 +70,14 @@ void fenceLineScanner::analyseLine() {
 }
 
 void fenceLineScanner::analyseRun(std::size_t s) {
-  const char c = data_[s];
-  runStart_ = runEnd_ = s;
-  while (runEnd_ < data_.size() && data_[runEnd_] == c) ++runEnd_;
-  infoStart_ = runEnd_;
-  while (infoStart_ < data_.size() && data_[infoStart_] == ' ') ++infoStart_;
+  const std::string_view d = data_;
+  const char c = d[s];
+  std::size_t e = s + 1;
+  while (e < d.size() && d[e] == c) ++e;
+  runStart_ = s;
+  runEnd_ = e;
+  while (e < d.size() && d[e] == ' ') ++e;
+  infoStart_ = e;
 }
 
 std::pair<std::size_t, std::string_view> fenceLineScanner::at(std::size_t j,
@@ -90,31 +93,34 @@ std::pair<std::size_t, std::string_view> fenceLineScanner::at(std::size_t j,
   if (count < 3) return {0, {}};
   std::string_view marker = data_.substr(s, count);
   if (!oldmarker.empty() && marker != oldmarker) return {0, {}};
-  if (!analysed_) analyseLine();
 
   const std::size_t k = infoStart_;  // spaces never run past the line's end
   std::string_view info;
-  if (k == lineEnd_) {
-    // Nothing but spaces after the marker.
-  } else if (syntax == nullptr) {
-    return {0, {}};
-  } else if (data_[k] == '{') {
-    // The first '}' after the brace must be the line's last non-space byte.
-    if (last_ <= k || data_[last_] != '}' || (lastBrace_ != npos && lastBrace_ > k)) {
-      return {0, {}};
+  std::size_t lineEnd = k;
+  if (k < data_.size() && data_[k] != '\n') {
+    // An info string; a marker with nothing but spaces after it (every closing fence) needs no
+    // look at the rest of the line.
+    if (syntax == nullptr) return {0, {}};
+    if (!analysed_) analyseLine();
+    lineEnd = lineEnd_;
+    if (data_[k] == '{') {
+      // The first '}' after the brace must be the line's last non-space byte.
+      if (last_ <= k || data_[last_] != '}' || (lastBrace_ != npos && lastBrace_ > k)) {
+        return {0, {}};
+      }
+      info = data_.substr(k + 1, last_ - k - 1);
+      while (!info.empty() && ascii::isspace(info.front())) info.remove_prefix(1);
+      while (!info.empty() && ascii::isspace(info.back())) info.remove_suffix(1);
+    } else {
+      // One word: no whitespace from its start to the line's last non-space byte.
+      if (lastSpace_ != npos && lastSpace_ >= k) return {0, {}};
+      info = data_.substr(k, last_ + 1 - k);
     }
-    info = data_.substr(k + 1, last_ - k - 1);
-    while (!info.empty() && ascii::isspace(info.front())) info.remove_prefix(1);
-    while (!info.empty() && ascii::isspace(info.back())) info.remove_suffix(1);
-  } else {
-    // One word: no whitespace from its start to the line's last non-space byte.
-    if (lastSpace_ != npos && lastSpace_ >= k) return {0, {}};
-    info = data_.substr(k, last_ + 1 - k);
   }
-  const bool hasLf = lineEnd_ < data_.size();
+  const bool hasLf = lineEnd < data_.size();
   if (!hasLf && !newlineOptional) return {0, {}};
   if (syntax != nullptr) *syntax = info;
-  return {(hasLf ? lineEnd_ + 1 : lineEnd_) - j, marker};
+  return {(hasLf ? lineEnd + 1 : lineEnd) - j, marker};
 }
 
 std::pair<std::size_t, std::string_view> isFenceLine(std::string_view data,
@@ -126,10 +132,26 @@ std::pair<std::size_t, std::string_view> isFenceLine(std::string_view data,
 
 // ---- Fenced code ----
 
+fencedBlock findFencedBlock(parser& p, std::string_view data, bool newlineOptional) {
+  fencedBlock b;
+  auto [open, marker] = isFenceLine(data, &b.syntax, {}, false);
+  if (open == 0 || open >= data.size()) return {};
+  auto [close, length] = findClosingFence(p, data, open, marker, newlineOptional);
+  if (close == npos) return {};
+  b.open = open;
+  b.close = close;
+  b.end = close + length;
+  return b;
+}
+
+void renderFencedBlock(parser& p, Buffer& out, std::string_view data, const fencedBlock& b) {
+  p.r->BlockCode(out, data.substr(b.open, b.close - b.open), b.syntax);
+}
+
 std::size_t fencedCodeBlock(parser& p, Buffer& out, std::string_view data, bool doRender) {
-  std::string_view syntax;
-  auto [open, marker] = isFenceLine(data, &syntax, {}, false);
-  return closeFencedBlock(p, out, data, open, marker, syntax, doRender);
+  const fencedBlock b = findFencedBlock(p, data, !doRender);
+  if (b.end > 0 && doRender) renderFencedBlock(p, out, data, b);
+  return b.end;
 }
 
 std::size_t closeFencedBlock(parser& p, Buffer& out, std::string_view data, std::size_t open,
@@ -186,27 +208,36 @@ void textIndex::buildFences(std::size_t from) {
   fencesBuilt_ = true;
   fencesFrom_ = from;
   fences_.clear();
+  lastList_ = nullptr;
+  std::uint64_t addKey = 0;
+  std::vector<fenceLine>* addTo = nullptr;  // the list of addKey: runs of one marker are common
   // A fence line starts with at most 3 spaces and then '`' or '~'. Rather than look at every
   // line, jump from one such byte to the next (most lines hold neither) and test the line only
   // when the byte is the first one after its line start and those spaces. What the index
   // holds is isFenceLine without an info string (a closing fence): the marker run, then only
   // spaces up to the LF or the text's end.
-  const std::size_t n = text.size();
-  for (std::size_t k = from; (k = findEither(text, k, '`', '~')) != npos; ++k) {
-    const char c = text[k];
+  const std::string_view s = text;  // a local: the lists written below alias nothing
+  const std::size_t n = s.size();
+  for (std::size_t k = from; (k = findEither(s, k, '`', '~')) != npos; ++k) {
+    const char c = s[k];
     std::size_t runEnd = k + 1;
-    while (runEnd < n && text[runEnd] == c) ++runEnd;
+    while (runEnd < n && s[runEnd] == c) ++runEnd;
     std::size_t i = k;
-    while (i > 0 && k - i < 3 && text[i - 1] == ' ') --i;
-    if ((i == 0 || text[i - 1] == '\n') && runEnd - k >= 3) {
+    while (i > 0 && k - i < 3 && s[i - 1] == ' ') --i;
+    if ((i == 0 || s[i - 1] == '\n') && runEnd - k >= 3) {
       std::size_t t = runEnd;
-      while (t < n && text[t] == ' ') ++t;
-      if (t == n || text[t] == '\n') {
+      while (t < n && s[t] == ' ') ++t;
+      if (t == n || s[t] == '\n') {
         fenceLine line;
         line.start = i;
         line.length = (t < n ? t + 1 : t) - i;
         line.unterminated = t == n;
-        fences_[fenceKey(c, runEnd - k)].push_back(line);
+        const std::uint64_t key = fenceKey(c, runEnd - k);
+        if (addTo == nullptr || key != addKey) {
+          addKey = key;
+          addTo = &fences_[key].lines;
+        }
+        addTo->push_back(line);
       }
     }
     // The rest of the run, and whatever follows it on this line, has a byte other than a
@@ -215,18 +246,48 @@ void textIndex::buildFences(std::size_t from) {
   }
 }
 
+textIndex::fenceList* textIndex::fenceListOf(std::uint64_t key) {
+  if (lastList_ != nullptr && lastKey_ == key) return lastList_;
+  auto it = fences_.find(key);
+  if (it == fences_.end()) return nullptr;
+  lastKey_ = key;
+  lastList_ = &it->second;
+  return lastList_;
+}
+
 const textIndex::fenceLine* textIndex::closingFence(char c, std::size_t count, std::size_t from,
                                                     bool newlineOptional) {
   // The lines before the first search's start are indexed only if a later search needs them.
   if (!fencesBuilt_ || from < fencesFrom_) buildFences(fencesBuilt_ ? 0 : from);
-  auto it = fences_.find(fenceKey(c, count));
-  if (it == fences_.end()) return nullptr;
-  const auto& lines = it->second;
-  auto at = std::lower_bound(lines.begin(), lines.end(), from,
-                             [](const fenceLine& l, std::size_t v) { return l.start < v; });
-  if (at == lines.end()) return nullptr;
-  if (at->unterminated && !newlineOptional) return nullptr;
-  return &*at;
+  fenceList* list = fenceListOf(fenceKey(c, count));
+  if (list == nullptr) return nullptr;
+  const std::vector<fenceLine>& lines = list->lines;
+  const auto before = [](const fenceLine& l, std::size_t v) { return l.start < v; };
+  // The answer is the first line that starts at or after `from`. From the last answer, a search
+  // further on walks a few lines and then halves what is left; one further back halves the
+  // lines before it.
+  constexpr std::size_t kWalk = 8;
+  std::size_t at = list->cursor;
+  if (at > 0 && lines[at - 1].start >= from) {
+    at = static_cast<std::size_t>(
+        std::lower_bound(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(at - 1), from,
+                         before) -
+        lines.begin());
+  } else {
+    for (std::size_t walked = 0; at < lines.size() && lines[at].start < from; ++at, ++walked) {
+      if (walked == kWalk) {
+        at = static_cast<std::size_t>(
+            std::lower_bound(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(), from,
+                             before) -
+            lines.begin());
+        break;
+      }
+    }
+  }
+  list->cursor = at;
+  if (at == lines.size()) return nullptr;
+  if (lines[at].unterminated && !newlineOptional) return nullptr;
+  return &lines[at];
 }
 
 }  // namespace markdown::detail

@@ -1,7 +1,6 @@
 // Pipe tables: a header row, a separator row of alignments, and body rows.
-#include <cstring>
-
 #include "block.h"
+#include "scan.h"
 
 namespace markdown::detail {
 
@@ -22,8 +21,6 @@ std::size_t tableHeader(parser& p, Buffer& out, std::string_view data,
                         std::vector<std::int64_t>& columns) {
   std::size_t lf = data.find('\n');
   if (lf == npos) return 0;
-  // Most blocks are no table: a first line without any '|' needs no closer look.
-  if (std::memchr(data.data(), '|', lf) == nullptr) return 0;
   std::size_t pipes = 0;
   for (std::size_t i = 0; i < lf; ++i) {
     if (isUnescapedPipe(data, i)) ++pipes;
@@ -118,6 +115,8 @@ void tableRow(parser& p, Buffer& out, std::string_view data,
 }
 
 std::size_t table(parser& p, Buffer& out, std::string_view data) {
+  // Most blocks are no table: a first line without any '|' needs no closer look.
+  if (std::size_t bar = findEither(data, 0, '|', '\n'); bar == npos || data[bar] != '|') return 0;
   Buffer header;
   std::vector<std::int64_t> columns;
   std::size_t i = tableHeader(p, header, data, columns);

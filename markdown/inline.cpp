@@ -22,10 +22,14 @@ constexpr std::string_view escapeChars = "\\`*_{}[]()#+-.!:|&<>~";
 // bytes at a time.
 constexpr std::array<char, 10> kTriggerBytes = {'\n', '&', '*', ':', '<', '[', '\\', '_', '`', '~'};
 
-// The first byte at or after `end` that has a handler in `cb`, or data.size().
-std::size_t nextTrigger(const std::array<inlineParser, 256>& cb, std::string_view data,
-                        std::size_t end) {
+// The first byte at or after `end` that has a handler in `cb`, or data.size(). Inlined into
+// the span walk, which calls it for every run of text.
+[[gnu::always_inline]] inline std::size_t nextTrigger(const std::array<inlineParser, 256>& cb,
+                                                      std::string_view data, std::size_t end) {
   const std::size_t n = data.size();
+  // A trigger right at `end` (a run of them, or a handler that declined its byte) needs no
+  // vector search.
+  if (end < n && cb[static_cast<unsigned char>(data[end])] != nullptr) return end;
 #if defined(__SSE2__)
   while (n - end >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + end));
@@ -247,12 +251,19 @@ void parser::inlineSpans(Buffer& out, std::string_view data) {
   if (nesting >= maxNesting) return;
   nestingGuard guard(*this);
 
+  std::size_t i = 0, end = nextTrigger(inlineCallback, data, 0);
+  const std::size_t n = data.size();
+  // Text without a byte that has a handler (a short paragraph, a table cell) is all plain: it
+  // needs no memo.
+  if (end >= n) {
+    if (n > 0) r->NormalText(out, data);
+    return;
+  }
+
   spanFrame frame(data, tuning);
   spanFrame* outer = span;
   span = &frame;
 
-  std::size_t i = 0, end = 0;
-  const std::size_t n = data.size();
   while (i < n) {
     end = nextTrigger(inlineCallback, data, end);
     r->NormalText(out, data.substr(i, end - i));

@@ -41,13 +41,20 @@ std::string convert(std::string_view input, Renderer& renderer, const Options& o
   parser p;
   setUp(p, renderer, opts);
   std::string storage;
+  // The searches ahead of both passes share one index of the input while the first pass
+  // leaves the text as it is.
+  indexScope scope(p, input);
   return secondPass(p, firstPassText(p, input, storage));
 }
 
 std::string convertInPlace(std::string& input, Renderer& renderer, const Options& opts) {
   parser p;
   setUp(p, renderer, opts);
-  return secondPass(p, firstPassInPlace(p, input));
+  // As above; an index of the bytes the first pass has rewritten is dropped, even where the
+  // text kept its place and size.
+  auto scope = std::make_unique<indexScope>(p, input);
+  if (firstPassInPlace(p, input)) scope.reset();
+  return secondPass(p, input);
 }
 
 }  // namespace detail
@@ -256,7 +263,7 @@ std::string_view firstPassText(parser& p, std::string_view input, std::string& o
   return out;
 }
 
-std::string_view firstPassInPlace(parser& p, std::string& text) {
+bool firstPassInPlace(parser& p, std::string& text) {
   const char* end = rewriteLines(p, text, [&](std::size_t upTo) {
     // The rest of the text moves up by the most it can grow, so the lines written from
     // `upTo` on never catch up with the bytes still to be read.
@@ -270,8 +277,9 @@ std::string_view firstPassInPlace(parser& p, std::string& text) {
     return relocation{text.data() + upTo, std::string_view(text.data() + shift, n)};
   });
   if (end != nullptr) text.resize(static_cast<std::size_t>(end - text.data()));
-  if (text.empty()) text.push_back('\n');
-  return text;
+  if (!text.empty()) return end != nullptr;
+  text.push_back('\n');
+  return true;
 }
 
 std::string secondPass(parser& p, std::string_view input) {

@@ -110,9 +110,9 @@ std::string firstPass(parser& p, std::string_view input);
 /// a final LF, no tab outside fenced code, no reference definition), else `storage`, which
 /// then holds the text.
 std::string_view firstPassText(parser& p, std::string_view input, std::string& storage);
-/// The first pass's text made in `text` itself, which then holds it: a document that needs
-/// changes is rewritten in its own buffer (grown only by what tabs can add) instead of copied.
-std::string_view firstPassInPlace(parser& p, std::string& text);
+/// The first pass's text made in `text` itself: a document that needs changes is rewritten in
+/// its own buffer (grown only by what tabs can add) instead of copied. Answers whether it was.
+bool firstPassInPlace(parser& p, std::string& text);
 std::string secondPass(parser& p, std::string_view input);
 /// Writes `line` at `out` with its tabs expanded and answers the end. `out` needs room for the
 /// line plus tabSize - 1 bytes per tab; it may lie below `line` in the same buffer.

@@ -141,6 +141,63 @@ TEST(LookAhead, FirstPassFencesMatchAPlainScan) {
   }
 }
 
+TEST(LookAhead, ClosingFenceSearchesInAnyOrderMatchAPlainScan) {
+  // The index answers a search from where the last one for the same marker stopped: searches
+  // that go back, stay, step to the next line or jump far ahead must all answer as a scan does.
+  std::mt19937 rng(13);
+  const std::vector<std::string_view> pieces = {"```\n", "```\n", "~~~\n",   "````\n", "```go\n",
+                                                "x\n",   "\n",    "  ```\n", "```  \n"};
+  const std::vector<std::string_view> markers = {"```", "~~~", "````"};
+  for (int round = 0; round < 60; ++round) {
+    std::string text = randomText(rng, pieces, 150);
+    if (round % 2 == 0) text += "```";  // a closing fence without LF ends the text
+    const std::string_view t = text;
+    std::vector<std::size_t> starts;
+    for (std::size_t j = 0; j < t.size(); j = t.find('\n', j) + 1) {
+      starts.push_back(j);
+      if (t.find('\n', j) == npos) break;
+    }
+    RecordingRenderer r;
+    IndexedParser indexed(&r, kLorix, t);
+    std::uniform_int_distribution<std::size_t> pickStart(0, starts.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickMarker(0, markers.size() - 1);
+    std::uniform_int_distribution<int> pickStep(0, 3);
+    std::size_t k = 0;
+    for (int query = 0; query < 400; ++query) {
+      // Mostly forward, by one line or a few, now and then anywhere.
+      switch (pickStep(rng)) {
+        case 0:
+          k = pickStart(rng);
+          break;
+        case 1:
+          k = std::min(k + 1 + pickStart(rng) % 40, starts.size() - 1);
+          break;
+        default:
+          k = std::min(k + 1, starts.size() - 1);
+          break;
+      }
+      // A search from a suffix of the text, as a block that starts further down makes.
+      const std::size_t base = starts[pickStart(rng) % (k + 1)];
+      const std::string_view data = t.substr(base);
+      const std::size_t from = starts[k] - base;
+      const std::string_view marker = markers[pickMarker(rng)];
+      for (bool optional : {false, true}) {
+        std::pair<std::size_t, std::size_t> want{npos, 0};
+        for (std::size_t i = from; i < data.size(); i = data.find('\n', i) + 1) {
+          if (std::size_t n = oracle::isFenceLine(data.substr(i), nullptr, marker, optional).first;
+              n > 0) {
+            want = {i, n};
+            break;
+          }
+          if (data.find('\n', i) == npos) break;
+        }
+        ASSERT_EQ(detail::findClosingFence(indexed.p, data, from, marker, optional), want)
+            << show(t, base + from) << marker;
+      }
+    }
+  }
+}
+
 TEST(LookAhead, HtmlEndsMatchAPlainScan) {
   std::mt19937 rng(11);
   const std::vector<std::string_view> pieces = {

@@ -32,7 +32,8 @@ std::string firstPassInPlaceOf(std::string_view in, std::int64_t ext, std::size_
   std::string text;
   text.reserve(in.size() + spare);
   text.assign(in);
-  return std::string(detail::firstPassInPlace(p, text));
+  detail::firstPassInPlace(p, text);
+  return text;
 }
 
 TEST(FirstPassTest, LineEndsTabsAndDefinitions) {
@@ -108,9 +109,32 @@ TEST(FirstPassTest, InPlaceKeepsTheBufferWhenItHasRoom) {
   std::string text = "a\r\n[x]: /u\n\tb";
   text.reserve(text.size() + 8);  // 1 tab: 3 bytes, and the final line end
   const char* before = text.data();
-  std::string_view out = detail::firstPassInPlace(p, text);
-  EXPECT_EQ(out, "a\n\n    b\n");
-  EXPECT_EQ(out.data(), before);
+  EXPECT_TRUE(detail::firstPassInPlace(p, text));
+  EXPECT_EQ(text, "a\n\n    b\n");
+  EXPECT_EQ(text.data(), before);
+
+  std::string unchanged = "a\n\tb\n```\n\tc\n```\n";
+  p.flags = EXTENSION_FENCED_CODE;
+  EXPECT_TRUE(detail::firstPassInPlace(p, unchanged));
+  std::string same = "a\n```\n\tc\n```\n";
+  EXPECT_FALSE(detail::firstPassInPlace(p, same));
+  EXPECT_EQ(same, "a\n```\n\tc\n```\n");
+}
+
+// Lone CRs become LFs in place: the text keeps its buffer and size, and an index of the bytes
+// before (shared with the second pass when nothing changes) must not serve the new ones.
+TEST(ConvertMarkdownInPlaceTest, RewrittenTextGetsAnIndexOfItsOwn) {
+  // The first fence is searched for (and the index built) before the first CR is rewritten.
+  const std::string doc = "```\nx\n```\n\n```\rcode\r```\r";
+  const Options opts{EXTENSION_FENCED_CODE, {}};
+  RecordingRenderer a;
+  RecordingRenderer b;
+  auto borrowed = ConvertMarkdown(doc, &a, opts);
+  std::string own = doc;
+  own.reserve(doc.size() + 64);
+  auto owned = ConvertMarkdownInPlace(std::move(own), &b, opts);
+  ASSERT_TRUE(borrowed.has_value() && owned.has_value());
+  EXPECT_EQ(*owned, *borrowed);
 }
 
 TEST(FirstPassTest, DefinitionInsideFenceIsNotStored) {
