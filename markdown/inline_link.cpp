@@ -61,31 +61,15 @@ void unescapeText(Buffer& out, std::string_view src) {
   }
 }
 
-static std::size_t linkIn(parser& p, Buffer& out, spanFrame& f, std::size_t offset) {
+// The link whose text runs from the "[" at `offset` to its closing bracket at `close`.
+// Kept out of line: most "[" close nothing, and linkIn answers those without its set-up.
+[[gnu::noinline]] static std::size_t linkTo(parser& p, Buffer& out, spanFrame& f,
+                                            std::size_t offset, linkType type, std::size_t close) {
   const std::string_view data = f.data;
   std::string_view t = data.substr(offset);
   const std::size_t n = t.size();
-  const bool footnotes = (p.flags & EXTENSION_FOOTNOTES) != 0;
-  const bool caretAfter = n > 1 && t[1] == '^';
-  const char before = offset > 0 ? data[offset - 1] : '\0';
-
-  // Inside link text only a "[" right after "[" or a deferred note stays text.
-  if (p.insideLink && (before == '[' || caretAfter)) return 0;
-
-  linkType type = linkNormal;
-  if (footnotes && caretAfter) {
-    type = linkDeferredFootnote;
-  } else if (before == '!') {
-    type = linkImg;
-  } else if (footnotes && before == '^') {
-    type = linkInlineFootnote;
-  }
   const bool isNote = type == linkDeferredFootnote || type == linkInlineFootnote;
-
-  // The closing bracket, counting nested brackets; a bracket after a backslash is no bracket.
   const std::size_t textStart = type == linkDeferredFootnote ? 2 : 1;
-  const std::size_t close = f.closeBracket(offset);
-  if (close == npos || close < offset + textStart) return 0;
   const std::size_t txtE = close - offset;
   const bool textHasNl = f.next(spanFrame::kNewline, offset + textStart) < close;
 
@@ -220,6 +204,32 @@ static std::size_t linkIn(parser& p, Buffer& out, spanFrame& f, std::size_t offs
   }
   p.r->Link(out, link, title, alt.empty() ? std::string_view(content) : alt);
   return consumed;
+}
+
+static std::size_t linkIn(parser& p, Buffer& out, spanFrame& f, std::size_t offset) {
+  const std::string_view data = f.data;
+  const std::size_t n = data.size() - offset;
+  const bool footnotes = (p.flags & EXTENSION_FOOTNOTES) != 0;
+  const bool caretAfter = n > 1 && data[offset + 1] == '^';
+  const char before = offset > 0 ? data[offset - 1] : '\0';
+
+  // Inside link text only a "[" right after "[" or a deferred note stays text.
+  if (p.insideLink && (before == '[' || caretAfter)) return 0;
+
+  linkType type = linkNormal;
+  if (footnotes && caretAfter) {
+    type = linkDeferredFootnote;
+  } else if (before == '!') {
+    type = linkImg;
+  } else if (footnotes && before == '^') {
+    type = linkInlineFootnote;
+  }
+
+  // The closing bracket, counting nested brackets; a bracket after a backslash is no bracket.
+  const std::size_t textStart = type == linkDeferredFootnote ? 2 : 1;
+  const std::size_t close = f.closeBracket(offset);
+  if (close == npos || close < offset + textStart) return 0;
+  return linkTo(p, out, f, offset, type, close);
 }
 
 std::size_t link(parser& p, Buffer& out, std::string_view data, std::size_t offset) {
