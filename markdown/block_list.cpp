@@ -73,6 +73,7 @@ std::size_t quote(parser& p, Buffer& out, std::string_view data) {
 
   Buffer inner;
   if (!raw.empty()) block(p, inner, raw);
+  Buffer().swap(raw);  // a long quote is held as its lines, its blocks and the output: one less
   p.r->BlockQuote(out, inner);
   return end;
 }
@@ -211,6 +212,7 @@ std::size_t listItem(parser& p, Buffer& out, std::string_view data, std::int64_t
   }
 
   while (!text.empty() && text.back() == '\n') text.pop_back();
+  Buffer().swap(raw);  // as in a quote: the item's lines are done with
   p.r->ListItem(out, text, flags);
   return line;
 }
