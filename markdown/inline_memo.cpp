@@ -228,18 +228,22 @@ void spanFrame::buildParens() {
 std::size_t spanFrame::closeOf(pairing& table, std::size_t pos) {
   const std::vector<opener>& list = table.list;
   std::size_t i = table.cursor;
-  if (i >= list.size() || list[i].pos > pos) i = 0;
-  // Forward from the last lookup; a jump far ahead falls back to a binary search.
-  std::size_t steps = 0;
-  while (i < list.size() && list[i].pos < pos && steps < 16) {
-    ++i;
-    ++steps;
-  }
-  if (i < list.size() && list[i].pos < pos) {
-    i = static_cast<std::size_t>(
-        std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(i), list.end(), pos,
-                         [](const opener& o, std::size_t p) { return o.pos < p; }) -
-        list.begin());
+  if (i + 1 < list.size() && list[i + 1].pos == pos) {
+    ++i;  // the opener after the last one asked for: a walk stepping through them
+  } else {
+    if (i >= list.size() || list[i].pos > pos) i = 0;
+    // Forward from the last lookup; a jump far ahead falls back to a binary search.
+    std::size_t steps = 0;
+    while (i < list.size() && list[i].pos < pos && steps < 16) {
+      ++i;
+      ++steps;
+    }
+    if (i < list.size() && list[i].pos < pos) {
+      i = static_cast<std::size_t>(
+          std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(i), list.end(), pos,
+                           [](const opener& o, std::size_t p) { return o.pos < p; }) -
+          list.begin());
+    }
   }
   table.cursor = i;
   if (i >= list.size() || list[i].pos != pos) return npos;
