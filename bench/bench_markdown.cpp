@@ -19,6 +19,12 @@
 // multiple of md4c's (CPU time, which a busy machine disturbs less than wall time), and for
 // each hostile input its cost per byte against the README set's and the time a doubled input
 // takes against the plain one.
+//
+// On a shared machine run it as
+//   bench_markdown --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// The summary then takes each benchmark's median, and the interleaving spreads the heap state
+// that earlier benchmarks leave (which glibc's adaptive mmap threshold makes matter for inputs
+// of megabytes) over all of them instead of favouring whichever runs later.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -242,25 +248,29 @@ std::string hostile(int kind, std::size_t size) {
 }
 constexpr int kHostileKinds = 9;
 
-// Keeps every run's CPU time per iteration for the summary after the table.
+// Keeps every run's CPU time per iteration for the summary after the table; with
+// --benchmark_repetitions the summary takes the median of the repetitions.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-        seconds_[r.benchmark_name()] =
-            r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        seconds_[r.run_name.function_name].push_back(r.GetAdjustedCPUTime() /
+                                                     benchmark::GetTimeUnitMultiplier(r.time_unit));
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  const double* find(const std::string& name) const {
+  const double* find(const std::string& name) {
     auto it = seconds_.find(name);
-    return it == seconds_.end() ? nullptr : &it->second;
+    if (it == seconds_.end()) return nullptr;
+    std::vector<double>& v = it->second;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return &v[v.size() / 2];
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  std::map<std::string, std::vector<double>> seconds_;
 };
 
 struct Sized {
@@ -314,12 +324,21 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
 #endif
   }
+  // The doubled shapes run right after the plain ones, md4c's too: in one process the heap's
+  // state (glibc maps buffers over its threshold afresh on every iteration) weighs on the
+  // larger input, and md4c's doubling shows how much of that is the allocator's.
   for (const char* name : {"LazyQuote/lines:100000", "PipeTable/bytes:10000000"}) {
     const auto* docs = &shapes[name];
     benchmark::RegisterBenchmark((std::string("lorix/") + name).c_str(), [docs](
                                                                              benchmark::State& s) {
       renderAll(s, *docs, renderLorix);
     })->Unit(benchmark::kMillisecond);
+#ifdef LORIX_HAVE_MD4C
+    benchmark::RegisterBenchmark((std::string("md4c/") + name).c_str(), [docs](
+                                                                            benchmark::State& s) {
+      renderAll(s, *docs, renderMd4c);
+    })->Unit(benchmark::kMillisecond);
+#endif
   }
   for (int kind = 0; kind < kHostileKinds; ++kind) {
     for (std::size_t size : {kHostileSize, 2 * kHostileSize}) {
@@ -377,6 +396,9 @@ int main(int argc, char** argv) {
       std::printf(" per byte %5.2f", perByte / (*base / static_cast<double>(bytesOf("Readmes"))));
     }
     if (t2 != nullptr) std::printf("   doubled %4.2f", *t2 / *t1);
+    const double* m1 = reporter.find("md4c/" + one);
+    const double* m2 = reporter.find("md4c/" + two);
+    if (m1 != nullptr && m2 != nullptr) std::printf(" (md4c doubled %4.2f)", *m2 / *m1);
     std::printf("\n");
   };
   hostileLine("LazyQuote", "LazyQuote/lines:50000", "LazyQuote/lines:100000");
