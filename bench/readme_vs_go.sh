@@ -38,10 +38,13 @@ closest() {
     awk -F'\t' -v want="$1" '{ d = $1 - want; if (d < 0) d = -d }
       NR == 1 || d < best { best = d; file = $2 } END { print file }'
 }
-# Median of three peak resident set sizes (KiB) of a command.
+# Median of nine peak resident set sizes (KiB) of a command: a run's RSS moves by some
+# 300 KiB here, as much as a 100 KB README adds.
 peak() {
-  for _ in 1 2 3; do /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1; cat "$work/rss"; done |
-    sort -n | sed -n 2p
+  for _ in 1 2 3 4 5 6 7 8 9; do
+    /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1
+    cat "$work/rss"
+  done | sort -n | sed -n 5p
 }
 
 # Peak heap bytes of a command, by valgrind's massif.
