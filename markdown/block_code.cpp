@@ -63,9 +63,15 @@ void fenceLineScanner::analyseLine() {
   }
   lastSpace_ = lastBrace_ = npos;
   if (last_ == npos) return;
-  for (std::size_t k = beg_; k <= last_; ++k) {
-    if (ascii::isspace(data_[k])) lastSpace_ = k;
-    if (data_[k] == '}' && k < last_) lastBrace_ = k;
+  // Both from the end: a line's last space is usually near it, and '}' is rare.
+  for (std::size_t k = last_ + 1; k > beg_; --k) {
+    if (ascii::isspace(data_[k - 1])) {
+      lastSpace_ = k - 1;
+      break;
+    }
+  }
+  if (std::size_t brace = data_.substr(beg_, last_ - beg_).rfind('}'); brace != npos) {
+    lastBrace_ = beg_ + brace;
   }
 }
 
