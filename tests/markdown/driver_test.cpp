@@ -121,22 +121,6 @@ TEST(FirstPassTest, InPlaceKeepsTheBufferWhenItHasRoom) {
   EXPECT_EQ(same, "a\n```\n\tc\n```\n");
 }
 
-// Lone CRs become LFs in place: the text keeps its buffer and size, and an index of the bytes
-// before (shared with the second pass when nothing changes) must not serve the new ones.
-TEST(ConvertMarkdownInPlaceTest, RewrittenTextGetsAnIndexOfItsOwn) {
-  // The first fence is searched for (and the index built) before the first CR is rewritten.
-  const std::string doc = "```\nx\n```\n\n```\rcode\r```\r";
-  const Options opts{EXTENSION_FENCED_CODE, {}};
-  RecordingRenderer a;
-  RecordingRenderer b;
-  auto borrowed = ConvertMarkdown(doc, &a, opts);
-  std::string own = doc;
-  own.reserve(doc.size() + 64);
-  auto owned = ConvertMarkdownInPlace(std::move(own), &b, opts);
-  ASSERT_TRUE(borrowed.has_value() && owned.has_value());
-  EXPECT_EQ(*owned, *borrowed);
-}
-
 TEST(FirstPassTest, DefinitionInsideFenceIsNotStored) {
   detail::parser p;
   p.flags = EXTENSION_FENCED_CODE;
@@ -328,16 +312,33 @@ TEST(MarkdownOptionsTest, InternalFaultAbandonsTheConversion) {
   EXPECT_EQ(inPlace.error(), ConversionError::InternalFault);
 }
 
-TEST(ConvertMarkdownInPlaceTest, SameDocumentAsFromABorrowedText) {
-  const std::string doc = "# T\r\n\n\tcode\r\n\nSee [x].\n\n[x]: /u\n- a\tb";
-  const Options opts{EXTENSION_SET_LORIX, {}};
+// `doc` converted in a buffer of its own, with `spare` bytes of capacity beyond it, gives the
+// bytes of its conversion as a borrowed text.
+void expectInPlaceAsBorrowed(const std::string& doc, const Options& opts, std::size_t spare) {
   RecordingRenderer a;
   RecordingRenderer b;
   auto borrowed = ConvertMarkdown(doc, &a, opts);
-  auto owned = ConvertMarkdownInPlace(std::string(doc), &b, opts);
+  std::string own;
+  own.reserve(doc.size() + spare);
+  own.assign(doc);
+  auto owned = ConvertMarkdownInPlace(std::move(own), &b, opts);
   ASSERT_TRUE(borrowed.has_value() && owned.has_value());
   EXPECT_EQ(*owned, *borrowed);
+}
+
+TEST(ConvertMarkdownInPlaceTest, SameDocumentAsFromABorrowedText) {
+  const std::string doc = "# T\r\n\n\tcode\r\n\nSee [x].\n\n[x]: /u\n- a\tb";
+  const Options opts{EXTENSION_SET_LORIX, {}};
+  expectInPlaceAsBorrowed(doc, opts, 0);
   EXPECT_EQ(ConvertMarkdownInPlace(std::string(doc), nullptr, opts), std::string());
+}
+
+// Lone CRs become LFs in place: the text keeps its buffer and size, and an index of the bytes
+// before (shared with the second pass when nothing changes) must not serve the new ones.
+TEST(ConvertMarkdownInPlaceTest, RewrittenTextGetsAnIndexOfItsOwn) {
+  // The first fence is searched for (and the index built) before the first CR is rewritten.
+  expectInPlaceAsBorrowed("```\nx\n```\n\n```\rcode\r```\r", Options{EXTENSION_FENCED_CODE, {}},
+                          64);
 }
 
 }  // namespace
