@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,7 +52,7 @@ std::string convertInPlace(std::string& input, Renderer& renderer, const Options
   setUp(p, renderer, opts);
   // As above; an index of the bytes the first pass has rewritten is dropped, even where the
   // text kept its place and size.
-  auto scope = std::make_unique<indexScope>(p, input);
+  std::optional<indexScope> scope(std::in_place, p, input);
   if (firstPassInPlace(p, input)) scope.reset();
   return secondPass(p, input);
 }
@@ -165,10 +165,10 @@ char* rewriteLines(parser& p, std::string_view input, Relocate&& relocate) {
   const bool fenced = (p.flags & EXTENSION_FENCED_CODE) != 0;
   const std::size_t n = input.size();
 
-  char* to = nullptr;                      // null while nothing has changed
-  std::size_t kept = 0;                    // then: bytes from here on stay as they are, unwritten
-  indexScope scope(p, input);              // the fence searches below run on suffixes of the input
-  std::unique_ptr<indexScope> movedScope;  // and on the input's new place once it moves
+  char* to = nullptr;                    // null while nothing has changed
+  std::size_t kept = 0;                  // then: bytes from here on stay as they are, unwritten
+  indexScope scope(p, input);            // the fence searches below run on suffixes of the input
+  std::optional<indexScope> movedScope;  // and on the input's new place once it moves
   // The bytes from `at` on change: writes the run kept before them, so lines that stay as they
   // are go out in one move each run rather than one a line.
   auto changeAt = [&](std::size_t at) {
@@ -177,7 +177,7 @@ char* rewriteLines(parser& p, std::string_view input, Relocate&& relocate) {
       to = r.to;
       if (r.from.data() != input.data()) {
         input = r.from;
-        movedScope = std::make_unique<indexScope>(p, input.substr(at));
+        movedScope.emplace(p, input.substr(at));
       }
     } else {
       std::memmove(to, input.data() + kept, at - kept);
