@@ -581,6 +581,21 @@ void Ansi::Table(Buffer& out, std::string_view header, std::string_view body,
   out += "</tbody>\n</table>\n";
 }
 
+// The rows go straight into `out`. Each row starts with doubleSpace, which in a body buffer of
+// its own leaves out the first row's line feed: here the line feed after "<tbody>" is that
+// first row's, and is written only when no row came.
+void Ansi::StreamedTable(Buffer& out, std::string_view header, TableBodyCallback body,
+                         std::span<const std::int64_t>) {
+  doubleSpace(out);
+  out += "<table>\n<thead>\n";
+  out += header;
+  out += "</thead>\n\n<tbody>";
+  const std::size_t rows = out.size();
+  body(out);
+  if (out.size() == rows) out += '\n';
+  out += "</tbody>\n</table>\n";
+}
+
 void Ansi::Footnotes(Buffer& out, TextCallback text) {
   for (int i = 0; i < 8; ++i) out += kRuleChar;
   out += '\n';

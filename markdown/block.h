@@ -117,10 +117,15 @@ std::size_t closeFencedBlock(parser& p, Buffer& out, std::string_view data, std:
                              std::string_view marker, std::string_view syntax, bool doRender);
 
 std::size_t table(parser& p, Buffer& out, std::string_view data);
+/// The buffers a table's rows and cells are rendered into, cleared and reused for each.
+struct rowBuffers {
+  Buffer row;
+  Buffer cell;
+};
 std::size_t tableHeader(parser& p, Buffer& out, std::string_view data,
-                        std::vector<std::int64_t>& columns);
+                        std::vector<std::int64_t>& columns, rowBuffers& scratch);
 void tableRow(parser& p, Buffer& out, std::string_view data,
-              const std::vector<std::int64_t>& columns, bool header);
+              const std::vector<std::int64_t>& columns, bool header, rowBuffers& scratch);
 
 std::size_t quote(parser& p, Buffer& out, std::string_view data);
 /// Where the quote line [beg, lf] of `data` (the quote's text) ends: after its LF, or, when a

@@ -18,7 +18,7 @@ bool isUnescapedPipe(std::string_view data, std::size_t i) {
 }  // namespace
 
 std::size_t tableHeader(parser& p, Buffer& out, std::string_view data,
-                        std::vector<std::int64_t>& columns) {
+                        std::vector<std::int64_t>& columns, rowBuffers& scratch) {
   std::size_t lf = data.find('\n');
   if (lf == npos) return 0;
   std::size_t pipes = 0;
@@ -74,15 +74,18 @@ std::size_t tableHeader(parser& p, Buffer& out, std::string_view data,
   }
   if (col != count) return 0;
 
-  tableRow(p, out, headerRow, columns, true);
+  tableRow(p, out, headerRow, columns, true, scratch);
   return sepEnd + 1;
 }
 
 void tableRow(parser& p, Buffer& out, std::string_view data,
-              const std::vector<std::int64_t>& columns, bool header) {
-  Buffer row;
+              const std::vector<std::int64_t>& columns, bool header, rowBuffers& scratch) {
+  Buffer& row = scratch.row;
+  Buffer& cell = scratch.cell;
+  row.clear();
   std::size_t lf = data.find('\n');
   if (lf == npos) lf = data.size();
+  const std::string_view line = data.substr(0, lf);
   std::size_t i = 0;
   if (!data.empty() && data[0] == '|') ++i;
 
@@ -90,12 +93,13 @@ void tableRow(parser& p, Buffer& out, std::string_view data,
   for (; col < columns.size() && i < data.size(); ++col) {
     while (i < lf && data[i] == ' ') ++i;
     std::size_t start = i;
-    while (i < lf && !isUnescapedPipe(data, i)) ++i;
+    while ((i = line.find('|', i)) != npos && isBackslashEscaped(data, i)) ++i;
+    if (i == npos) i = lf;
     std::size_t end = i;
     ++i;
     while (end > start && data[end - 1] == ' ') --end;
 
-    Buffer cell;
+    cell.clear();
     p.inlineSpans(cell, data.substr(start, end - start));
     if (header) {
       p.r->TableHeaderCell(row, cell, columns[col]);
@@ -119,19 +123,27 @@ std::size_t table(parser& p, Buffer& out, std::string_view data) {
   if (std::size_t bar = findEither(data, 0, '|', '\n'); bar == npos || data[bar] != '|') return 0;
   Buffer header;
   std::vector<std::int64_t> columns;
-  std::size_t i = tableHeader(p, header, data, columns);
+  rowBuffers scratch;
+  std::size_t i = tableHeader(p, header, data, columns, scratch);
   if (i == 0) return 0;
 
-  Buffer body;
-  while (i < data.size()) {
-    std::size_t lf = data.find('\n', i);
-    std::size_t end = lf == npos ? data.size() : lf + 1;
-    std::string_view line = data.substr(i, end - i);
-    if (line.find('|') == npos) break;
-    tableRow(p, body, line, columns, false);
-    i = end;
+  bool rendered = false;
+  auto rows = [&](Buffer& body) {
+    rendered = true;
+    while (i < data.size()) {
+      std::size_t lf = data.find('\n', i);
+      std::size_t end = lf == npos ? data.size() : lf + 1;
+      std::string_view line = data.substr(i, end - i);
+      if (line.find('|') == npos) break;
+      tableRow(p, body, line, columns, false, scratch);
+      i = end;
+    }
+  };
+  p.r->StreamedTable(out, header, rows, columns);
+  if (!rendered) {  // the renderer skipped the rows: the table still ends where they end
+    Buffer ignored;
+    rows(ignored);
   }
-  p.r->Table(out, header, body, columns);
   return i;
 }
 

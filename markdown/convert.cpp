@@ -43,17 +43,35 @@ class budgetGuard final : public Renderer {
     count(o, [&] { r_.ListItem(o, t, f); });
   }
   void Paragraph(Buffer& o, TextCallback t) override { r_.Paragraph(o, t); }
+  // A table's cell contents were counted as they were rendered, and tables do not nest: copying
+  // them into the cell, the row, the body and the output multiplies nothing, so only the bytes
+  // around the copies count. (Quotes and lists nest; each level's copy counts.)
   void Table(Buffer& o, S h, S b, std::span<const I> c) override {
-    count(o, [&] { r_.Table(o, h, b, c); });
+    count(
+        o, [&] { r_.Table(o, h, b, c); }, h.size() + b.size());
+  }
+  void StreamedTable(Buffer& o, S h, TableBodyCallback body, std::span<const I> c) override {
+    std::size_t rows = 0;  // what the rows wrote, counted by their own operations
+    auto measured = [&](Buffer& b) {
+      const std::size_t before = b.size();
+      body(b);
+      if (b.size() > before) rows += b.size() - before;
+    };
+    const std::size_t before = o.size();
+    r_.StreamedTable(o, h, measured, c);
+    if (o.size() > before) add(o.size() - before, h.size() + rows);
   }
   void TableRow(Buffer& o, S t) override {
-    count(o, [&] { r_.TableRow(o, t); });
+    count(
+        o, [&] { r_.TableRow(o, t); }, t.size());
   }
   void TableHeaderCell(Buffer& o, S t, I a) override {
-    count(o, [&] { r_.TableHeaderCell(o, t, a); });
+    count(
+        o, [&] { r_.TableHeaderCell(o, t, a); }, t.size());
   }
   void TableCell(Buffer& o, S t, I a) override {
-    count(o, [&] { r_.TableCell(o, t, a); });
+    count(
+        o, [&] { r_.TableCell(o, t, a); }, t.size());
   }
   void Footnotes(Buffer& o, TextCallback t) override { r_.Footnotes(o, t); }
   void FootnoteItem(Buffer& o, S n, S t, I f) override {
@@ -110,14 +128,18 @@ class budgetGuard final : public Renderer {
   I GetFlags() override { return r_.GetFlags(); }
 
  private:
+  // Counts what `op` appends to `out` beyond `copied` bytes already counted elsewhere.
   template <class Op>
-  void count(const Buffer& out, Op op) {
+  void count(const Buffer& out, Op op, std::size_t copied = 0) {
     const std::size_t before = out.size();
     op();
-    if (out.size() > before) {
-      written_ += out.size() - before;
-      if (written_ > budget_) throw outputLimitExceeded{};
-    }
+    if (out.size() > before) add(out.size() - before, copied);
+  }
+
+  void add(std::size_t appended, std::size_t copied) {
+    if (appended <= copied) return;
+    written_ += appended - copied;
+    if (written_ > budget_) throw outputLimitExceeded{};
   }
 
   Renderer& r_;

@@ -345,6 +345,21 @@ TEST(AnsiTest, TableExample) {
   a.Table(empty, header, "", columns);
   EXPECT_TRUE(empty.ends_with("</thead>\n\n<tbody>\n</tbody>\n</table>\n"));
   EXPECT_TRUE(empty.starts_with("p\n\n<table>"));
+
+  // Streamed, the rows go straight into the output, and the bytes are the same.
+  Buffer streamed;
+  a.StreamedTable(
+      streamed, header,
+      [&](Buffer& rows) {
+        row(rows, {"1", "2"}, false);
+        row(rows, {"3", "4"}, false);
+      },
+      columns);
+  EXPECT_EQ(streamed, out);
+  Buffer streamedEmpty = "p\n";
+  a.StreamedTable(
+      streamedEmpty, header, [](Buffer&) {}, columns);
+  EXPECT_EQ(streamedEmpty, empty);
 }
 
 TEST(AnsiTest, TableCells) {

@@ -69,5 +69,23 @@ TEST(OutputBudgetTest, LongOrdinaryDocumentsRender) {
   EXPECT_GE(whole->size(), one->size() * copies);
 }
 
+// A table renders to several times its source, and its cells are copied into rows, the body
+// and the output; the copies count once, so a long table renders in full.
+TEST(OutputBudgetTest, LongTablesRender) {
+  const std::string head = "| a | b |\n|---|:-:|\n";
+  const std::string row = "| *x* | `y` |\n";
+  const std::size_t rows = (std::size_t{6} << 20) / row.size();
+  auto r = AnsiRenderer(80, 0);
+  auto render = [&](std::size_t n) {
+    auto out = ConvertMarkdown(head + repeat(row, n), r.get(), Options{EXTENSION_SET_LORIX, {}});
+    EXPECT_TRUE(out.has_value()) << n << " rows: " << ConversionErrorText(out.error());
+    return out.value_or("").size();
+  };
+  const std::size_t one = render(1);
+  const std::size_t perRow = render(2) - one;
+  EXPECT_GT(perRow, 3 * row.size());
+  EXPECT_EQ(render(rows), one + (rows - 1) * perRow);
+}
+
 }  // namespace
 }  // namespace markdown

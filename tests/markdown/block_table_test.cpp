@@ -78,6 +78,21 @@ TEST(Tables, NotTables) {
   EXPECT_THAT(blocks("a|b\n---|---\n", 0), Not(HasSubstr("Table(")));
 }
 
+// The parser hands its rows to StreamedTable; a renderer that never runs them still sees the
+// table end where its rows end.
+TEST(Tables, EndWhereTheRowsEndWhateverTheRenderer) {
+  struct Rowless : RecordingRenderer {
+    void StreamedTable(Buffer& out, std::string_view, TableBodyCallback,
+                       std::span<const std::int64_t>) override {
+      out += "[table]";
+    }
+  } r;
+  Options opts;
+  opts.Extensions = kLorix;
+  EXPECT_EQ(MarkdownOptions("a|b\n---|---\n1|2\n3|4\nafter\n", &r, opts),
+            "DocumentHeader()[table]Paragraph(){after}DocumentFooter()");
+}
+
 TEST(Tables, PaddingIsBoundedOnHostileInput) {
   // 2,000 columns over 20,000 one-cell rows would ask for 40 million empty cells.
   std::string md;

@@ -102,6 +102,8 @@ class Ansi final : public Renderer {
   void Paragraph(Buffer& out, TextCallback text) override;
   void Table(Buffer& out, std::string_view header, std::string_view body,
              std::span<const std::int64_t> columnData) override;
+  void StreamedTable(Buffer& out, std::string_view header, TableBodyCallback body,
+                     std::span<const std::int64_t> columnData) override;
   void TableRow(Buffer& out, std::string_view text) override;
   void TableHeaderCell(Buffer& out, std::string_view text, std::int64_t align) override;
   void TableCell(Buffer& out, std::string_view text, std::int64_t align) override;

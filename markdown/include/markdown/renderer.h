@@ -16,6 +16,9 @@ using Buffer = std::string;
 /// Renders an element's content into the buffer the operation received; answers success.
 using TextCallback = FunctionRef<bool()>;
 
+/// Renders a table's body rows, a TableRow each, into the buffer it is handed.
+using TableBodyCallback = FunctionRef<void(Buffer& body)>;
+
 // List flags, passed to List, ListItem and FootnoteItem.
 inline constexpr std::int64_t LIST_TYPE_ORDERED = 0x1;
 inline constexpr std::int64_t LIST_TYPE_DEFINITION = 0x2;
@@ -34,9 +37,10 @@ inline constexpr std::int64_t LINK_TYPE_NOT_AUTOLINK = 0;
 inline constexpr std::int64_t LINK_TYPE_NORMAL = 1;
 inline constexpr std::int64_t LINK_TYPE_EMAIL = 2;
 
-/// The 31 operations a renderer implements. Byte arguments are borrowed for the call only.
-/// An operation given a text callback runs it exactly once, where the content belongs, and
-/// truncates `out` to its length at entry when the callback answers false.
+/// The 31 operations a renderer implements, and StreamedTable, which it may. Byte arguments are
+/// borrowed for the call only. An operation given a callback runs it exactly once, where the
+/// content belongs; given a text callback, it truncates `out` to its length at entry when the
+/// callback answers false.
 class Renderer {
  public:
   virtual ~Renderer() = default;
@@ -52,6 +56,16 @@ class Renderer {
   virtual void Paragraph(Buffer& out, TextCallback text) = 0;
   virtual void Table(Buffer& out, std::string_view header, std::string_view body,
                      std::span<const std::int64_t> columnData) = 0;
+  /// The parser's entry for a table: Table, with the body rows rendered by `body` into the
+  /// buffer the renderer hands it. The default hands a fresh buffer and passes the result to
+  /// Table. A renderer that writes the body verbatim can hand `out` itself, at the body's place,
+  /// and spare holding a large table twice.
+  virtual void StreamedTable(Buffer& out, std::string_view header, TableBodyCallback body,
+                             std::span<const std::int64_t> columnData) {
+    Buffer rows;
+    body(rows);
+    Table(out, header, rows, columnData);
+  }
   virtual void TableRow(Buffer& out, std::string_view text) = 0;
   virtual void TableHeaderCell(Buffer& out, std::string_view text, std::int64_t align) = 0;
   virtual void TableCell(Buffer& out, std::string_view text, std::int64_t align) = 0;
