@@ -235,7 +235,6 @@ void textIndex::buildFences(std::size_t from) {
   fencesFrom_ = from;
   fences_.clear();
   lastList_ = nullptr;
-  lastFenceStart_ = npos;
   std::uint64_t addKey = 0;
   std::vector<fenceLine>* addTo = nullptr;  // the list of addKey: runs of one marker are common
   // A fence line starts with at most 3 spaces and then '`' or '~'. Rather than look at every
@@ -265,12 +264,17 @@ void textIndex::buildFences(std::size_t from) {
           addTo = &fences_[key].lines;
         }
         addTo->push_back(line);
-        lastFenceStart_ = i;
       }
     }
     // The rest of the run, and whatever follows it on this line, has a byte other than a
     // space before it.
     k = runEnd - 1;
+  }
+  lastFenceStart_ = npos;
+  for (const auto& [key, list] : fences_) {
+    if (lastFenceStart_ == npos || list.lines.back().start > lastFenceStart_) {
+      lastFenceStart_ = list.lines.back().start;
+    }
   }
 }
 
@@ -295,8 +299,6 @@ const textIndex::fenceLine* textIndex::closingFence(char c, std::size_t count, s
   fenceList* list = fenceListOf(fenceKey(c, count));
   if (list == nullptr) return nullptr;
   const std::vector<fenceLine>& lines = list->lines;
-  // No line of this marker at or after `from`: known from the last one.
-  if (lines.empty() || lines.back().start < from) return nullptr;
   const auto before = [](const fenceLine& l, std::size_t v) { return l.start < v; };
   // The answer is the first line that starts at or after `from`. From the last answer, a search
   // further on walks a few lines and then halves what is left; one further back halves the
