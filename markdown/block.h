@@ -176,6 +176,9 @@ struct textIndex {
   };
   /// The first line at or after `from` that closes a fence of `count` bytes `c`, or null.
   const fenceLine* closingFence(char c, std::size_t count, std::size_t from, bool newlineOptional);
+  /// Whether any line at or after `from` closes a fence of some marker (its last line may lack
+  /// the LF).
+  bool anyFenceLineFrom(std::size_t from);
   /// Offset of the first '>' at or after `from` that ends "-->" (`comment`) or "]]>", or npos.
   std::size_t patternEnd(const parser& p, bool comment, std::size_t from);
   /// The first closing tag of `tag` at or after `from` that htmlFindEnd accepts: its offset and
@@ -204,6 +207,7 @@ struct textIndex {
   bool fencesBuilt_ = false;
   std::size_t fencesFrom_ = 0;  // fences_ holds the lines from here on
   std::unordered_map<std::uint64_t, fenceList> fences_;
+  std::size_t lastFenceStart_ = npos;  // the start of the last line in fences_, npos for none
   // The last marker searched for: most texts close one marker again and again.
   std::uint64_t lastKey_ = 0;
   fenceList* lastList_ = nullptr;

@@ -184,22 +184,42 @@ std::pair<std::size_t, std::size_t> findClosingFence(parser& p, std::string_view
 
 std::size_t quoteLineEnd(parser& p, std::string_view data, std::size_t beg, std::size_t lf) {
   const std::size_t next = std::min(lf + 1, data.size());
-  // A fence can open at j only when '`' or '~' comes within j's 3 spaces; before the line's
-  // first such byte (most lines have none) there is nothing to try.
-  const std::size_t first = findEither(data.substr(0, lf), beg, '`', '~');
-  if (first == npos) return next;
-  fenceLineScanner line(data, beg);
-  std::string_view syntax;
-  Buffer none;  // rendering is off
-  for (std::size_t j = first - std::min<std::size_t>(first - beg, 3); j < lf; ++j) {
-    auto [open, marker] = line.at(j, &syntax, {}, false);
-    if (open == 0) continue;
-    if (std::size_t n = closeFencedBlock(p, none, data.substr(j), open, marker, syntax, false);
-        n > 0) {
-      return j + n;
+  // An opening fence needs its LF and a line after it that could close it.
+  if (next >= data.size()) return next;
+  const std::string_view line = data.substr(0, lf);
+  std::size_t k = findEither(line, beg, '`', '~');
+  if (k == npos) return next;
+  // Every byte of the line is tried as a start, and the spaces a start may skip lead to the same
+  // run as a later start, so it comes down to the starts inside each run of fence bytes, in
+  // order: the run [k, e) starting at s opens the marker of its last e - s bytes. Every
+  // candidate searches for its closer from the next line, so the first start whose marker is
+  // closed there and whose line makes an opening fence decides where the line ends. Whether what
+  // follows the run makes an opening fence is the same for every start in the run, so it is
+  // asked only of a start whose marker has a closer, and at most once per run.
+  return withIndex(p, data, [&](textIndex& index, std::size_t base) {
+    const std::size_t from = base + next;
+    fenceLineScanner scanner(data, beg);
+    std::string_view syntax;
+    bool closersChecked = false;
+    for (; k != npos; k = findEither(line, k, '`', '~')) {
+      const char c = data[k];
+      std::size_t e = k + 1;
+      while (e < lf && data[e] == c) ++e;
+      if (e - k >= 3) {
+        // Most quotes have no closing fence line below them at all.
+        if (!closersChecked && !index.anyFenceLineFrom(from)) return next;
+        closersChecked = true;
+        for (std::size_t count = e - k; count >= 3; --count) {
+          const textIndex::fenceLine* close = index.closingFence(c, count, from, true);
+          if (close == nullptr) continue;
+          if (scanner.at(e - count, &syntax, {}, false).first == 0) break;
+          return close->start + close->length - base;
+        }
+      }
+      k = e;
     }
-  }
-  return next;
+    return next;
+  });
 }
 
 // ---- Look-ahead index: fences ----
@@ -250,6 +270,17 @@ void textIndex::buildFences(std::size_t from) {
     // space before it.
     k = runEnd - 1;
   }
+  lastFenceStart_ = npos;
+  for (const auto& [key, list] : fences_) {
+    if (lastFenceStart_ == npos || list.lines.back().start > lastFenceStart_) {
+      lastFenceStart_ = list.lines.back().start;
+    }
+  }
+}
+
+bool textIndex::anyFenceLineFrom(std::size_t from) {
+  if (!fencesBuilt_ || from < fencesFrom_) buildFences(fencesBuilt_ ? 0 : from);
+  return lastFenceStart_ != npos && lastFenceStart_ >= from;
 }
 
 textIndex::fenceList* textIndex::fenceListOf(std::uint64_t key) {

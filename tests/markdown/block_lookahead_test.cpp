@@ -119,6 +119,33 @@ TEST(LookAhead, FencedBlocksMatchAPlainScan) {
   }
 }
 
+TEST(LookAhead, QuoteLineEndsMatchAPlainScan) {
+  // Quote lines full of fence runs of several lengths, with closing lines of some markers
+  // scattered below or none at all: the line's end is asked of quotes that start at every line
+  // (a suffix of the indexed text, as a nested quote's text is) and of a direct call.
+  std::mt19937 rng(17);
+  const std::vector<std::string_view> pieces = {
+      "```", "~~~", "````", "`````", "~~~~~", "``",    " ",      "  ",       "go", "{a}",
+      "a b", "> ",  "> ",   "\n",    "\n",    "```\n", "~~~~\n", "  ````\n", "}"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text = randomText(rng, pieces, round % 2 == 0 ? 40 : 12);
+    if (round % 4 == 1) text += "~~~~~\n";  // a closer as the text's last line
+    const std::string_view t = text;
+    RecordingRenderer r;
+    IndexedParser indexed(&r, kLorix, t);
+    DirectParser direct(&r, kLorix);
+    for (std::size_t base = 0; base < t.size(); base = t.find('\n', base) + 1) {
+      const std::string_view data = t.substr(base);
+      for (std::size_t beg = 0; beg < data.size(); beg = data.find('\n', beg) + 1) {
+        const std::size_t lf = data.find('\n', beg);
+        const std::size_t want = oracle::quoteLineEnd(data, beg, lf);
+        ASSERT_EQ(detail::quoteLineEnd(indexed.p, data, beg, lf), want) << show(t, base + beg);
+        ASSERT_EQ(detail::quoteLineEnd(direct.p, data, beg, lf), want) << show(t, base + beg);
+      }
+    }
+  }
+}
+
 TEST(LookAhead, FirstPassFencesMatchAPlainScan) {
   // The first pass searches raw input, with CR bytes and maybe without a final LF, from every
   // line start.
