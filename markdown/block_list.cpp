@@ -21,6 +21,8 @@ namespace {
 // data[0]) that holds no '`' or '~', past the line [beg, lf] at least when it holds none: the
 // offset of the first such byte, or the end of the stretch searched. The stretch grows with the
 // part of the quote already read, so a quote that ends soon does not search far beyond itself.
+constexpr std::size_t kQuoteReserveAfter = 16 * 1024;
+
 std::size_t fenceFreeUntil(std::string_view data, std::size_t beg, std::size_t lf) {
   const std::size_t limit =
       std::min(data.size(), std::max(lf + 1, beg + std::max<std::size_t>(beg, 256)));
@@ -36,7 +38,15 @@ std::size_t quote(parser& p, Buffer& out, std::string_view data) {
   // runEnd) of `data`, with one append.
   std::size_t runStart = 0;
   std::size_t runEnd = 0;
+  // A quote's lines are at most the rest of the text: once they pass a few pages, that bound
+  // is reserved whole, so a long quote is copied once, not again at each doubling.
+  auto reserveFor = [&](std::size_t n, std::size_t at) {
+    if (raw.size() + n > raw.capacity() && raw.size() >= kQuoteReserveAfter) {
+      raw.reserve(raw.size() + (data.size() - at));
+    }
+  };
   auto flushRun = [&] {
+    reserveFor(runEnd - runStart, runStart);
     raw.append(data.substr(runStart, runEnd - runStart));
     runStart = runEnd;
   };
@@ -56,6 +66,7 @@ std::size_t quote(parser& p, Buffer& out, std::string_view data) {
 
     if (std::size_t prefix = quotePrefix(data.substr(beg)); prefix > 0) {
       flushRun();
+      reserveFor(end - beg - prefix, beg + prefix);
       raw.append(data.substr(beg + prefix, end - beg - prefix));
       runStart = runEnd = end;
     } else if (terminateBlockquote(data, beg, end)) {
@@ -72,6 +83,8 @@ std::size_t quote(parser& p, Buffer& out, std::string_view data) {
   flushRun();
 
   Buffer inner;
+  // Rendered, a long quote's blocks come to about the size of its lines.
+  if (raw.size() >= kQuoteReserveAfter) inner.reserve(raw.size() + raw.size() / 4);
   if (!raw.empty()) block(p, inner, raw);
   Buffer().swap(raw);  // a long quote is held as its lines, its blocks and the output: one less
   p.r->BlockQuote(out, inner);
