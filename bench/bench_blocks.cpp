@@ -4,7 +4,19 @@
 //
 // The README text is read at run time from what Debian packages install under /usr/share/doc
 // and repeated to size; nothing of it is kept in the repository.
+//
+// The heap keeps what it frees. With glibc's defaults, an input whose conversion holds a few MB
+// at once (nested quotes hold each level's lines and output) has its pages given back to the
+// kernel after every iteration and faulted in again in the next, while the README's stay: the
+// per-byte comparison then measures the allocator's trim policy, and a shape's figure depends on
+// which benchmarks ran before it (the long quote took 4.2 ms after the others and 11.8 ms run
+// alone). Kept, every figure is the parser's own cost; a cold single run, where every page is
+// fresh for every input, is what the whole-process comparison in bench/PROFILE.md measures.
 #include <benchmark/benchmark.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <string>
 
@@ -78,4 +90,14 @@ BENCHMARK(BM_UnclosedHtml)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

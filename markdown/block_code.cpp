@@ -267,8 +267,9 @@ void textIndex::buildFences(std::size_t from) {
       }
     }
     // The rest of the run, and whatever follows it on this line, has a byte other than a
-    // space before it.
-    k = runEnd - 1;
+    // space before it: the search goes on from the next line.
+    k = s.find('\n', runEnd);
+    if (k == npos) break;
   }
   lastFenceStart_ = npos;
   for (const auto& [key, list] : fences_) {
