@@ -61,5 +61,5 @@ for input in set once; do
   else args=("$cache/once.md"); label="once.md"; fi
   l=$(count 'markdown::ConvertMarkdown*' "$md2ansi" "${args[@]}")
   m=$(count 'md_html' "$md4c" "${args[@]}")
-  python3 -c 'import sys; l, m = int(sys.argv[2]), int(sys.argv[3]); print("  %-26s lorix %.3g, md4c %.3g: lorix throughput %.2fx md4c (goal >= 1.0)" % (sys.argv[1], l, m, m / l))' "$label" "$l" "$m"
+  python3 -c 'import sys; l, m = int(sys.argv[2]), int(sys.argv[3]); print("  %-26s lorix %.1f M, md4c %.1f M: lorix throughput %.2fx md4c (goal >= 1.0)" % (sys.argv[1], l / 1e6, m / 1e6, m / l))' "$label" "$l" "$m"
 done
