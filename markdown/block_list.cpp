@@ -17,12 +17,13 @@ bool terminateBlockquote(std::string_view data, std::size_t beg, std::size_t end
 
 namespace {
 
+// Past this many bytes of lines, a quote sizes its buffers for the rest at once.
+constexpr std::size_t kQuoteReserveAfter = 16 * 1024;
+
 // The end of a stretch of `data` from `beg` (a line start in a quote whose text starts at
 // data[0]) that holds no '`' or '~', past the line [beg, lf] at least when it holds none: the
 // offset of the first such byte, or the end of the stretch searched. The stretch grows with the
 // part of the quote already read, so a quote that ends soon does not search far beyond itself.
-constexpr std::size_t kQuoteReserveAfter = 16 * 1024;
-
 std::size_t fenceFreeUntil(std::string_view data, std::size_t beg, std::size_t lf) {
   const std::size_t limit =
       std::min(data.size(), std::max(lf + 1, beg + std::max<std::size_t>(beg, 256)));

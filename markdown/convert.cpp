@@ -47,8 +47,7 @@ class budgetGuard final : public Renderer {
   // them into the cell, the row, the body and the output multiplies nothing, so only the bytes
   // around the copies count. (Quotes and lists nest; each level's copy counts.)
   void Table(Buffer& o, S h, S b, std::span<const I> c) override {
-    count(
-        o, [&] { r_.Table(o, h, b, c); }, h.size() + b.size());
+    countBeyond(o, h.size() + b.size(), [&] { r_.Table(o, h, b, c); });
   }
   void StreamedTable(Buffer& o, S h, TableBodyCallback body, std::span<const I> c) override {
     std::size_t rows = 0;  // what the rows wrote, counted by their own operations
@@ -62,16 +61,13 @@ class budgetGuard final : public Renderer {
     if (o.size() > before) add(o.size() - before, h.size() + rows);
   }
   void TableRow(Buffer& o, S t) override {
-    count(
-        o, [&] { r_.TableRow(o, t); }, t.size());
+    countBeyond(o, t.size(), [&] { r_.TableRow(o, t); });
   }
   void TableHeaderCell(Buffer& o, S t, I a) override {
-    count(
-        o, [&] { r_.TableHeaderCell(o, t, a); }, t.size());
+    countBeyond(o, t.size(), [&] { r_.TableHeaderCell(o, t, a); });
   }
   void TableCell(Buffer& o, S t, I a) override {
-    count(
-        o, [&] { r_.TableCell(o, t, a); }, t.size());
+    countBeyond(o, t.size(), [&] { r_.TableCell(o, t, a); });
   }
   void Footnotes(Buffer& o, TextCallback t) override { r_.Footnotes(o, t); }
   void FootnoteItem(Buffer& o, S n, S t, I f) override {
@@ -128,9 +124,14 @@ class budgetGuard final : public Renderer {
   I GetFlags() override { return r_.GetFlags(); }
 
  private:
+  template <class Op>
+  void count(const Buffer& out, Op op) {
+    countBeyond(out, 0, op);
+  }
+
   // Counts what `op` appends to `out` beyond `copied` bytes already counted elsewhere.
   template <class Op>
-  void count(const Buffer& out, Op op, std::size_t copied = 0) {
+  void countBeyond(const Buffer& out, std::size_t copied, Op op) {
     const std::size_t before = out.size();
     op();
     if (out.size() > before) add(out.size() - before, copied);

@@ -69,9 +69,9 @@ std::string_view ConversionErrorText(ConversionError error);
 /// The most bytes the operations of one conversion of `inputSize` bytes may write, counted over
 /// every buffer (content rendered into a separate buffer and then copied counts each time, but
 /// for a table's cells and rows, which cannot nest and count once): four times the input plus
-/// 16 MiB. A README renders to about its own size plus a few bytes per
-/// element, so no real one comes near; a document made to multiply its size (thousands of
-/// rules, each as wide as the terminal) stops here instead of growing towards gigabytes.
+/// 16 MiB. A README renders to about its own size plus a few bytes per element, so no real one
+/// comes near; a document made to multiply its size (thousands of rules, each as wide as the
+/// terminal) stops here instead of growing towards gigabytes.
 constexpr std::size_t OutputBudget(std::size_t inputSize) {
   constexpr std::size_t kConstant = std::size_t{16} << 20;
   constexpr std::size_t kFactor = 4;
