@@ -4,8 +4,9 @@
 // is the document. Besides crashes, it checks that no control character other than TAB and
 // LF reaches the output, except the ESC of the renderer's own colour sequences, that output
 // without colour holds no ESC and equals the output with colour less its styles, that a
-// conversion in the document's own buffer gives the same bytes as one of a borrowed text, and
-// that a conversion fails only by passing its output budget.
+// conversion in the document's own buffer gives the same bytes as one of a borrowed text, that
+// the word wrapper breaks the document's bytes as it does word by word, and that a conversion
+// fails only by passing its output budget.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "markdown/ansi.h"
+#include "markdown/ansi_internal.h"
 #include "markdown/markdown.h"
 
 namespace {
@@ -188,6 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto inPlace = markdown::ConvertMarkdownInPlace(std::move(owned), again.get(), opts);
     if (!inPlace || *inPlace != out) {
       std::fprintf(stderr, "conversion in place differs from the conversion of a borrowed text\n");
+      std::abort();
+    }
+  }
+  // The word wrapper takes lines of plain words at once; word by word it breaks the same.
+  if (data[5] & 32) {
+    if (markdown::BreakLines(doc, width) != markdown::detail::breakLinesWordByWord(doc, width)) {
+      std::fprintf(stderr, "lines taken at once differ from lines taken word by word\n");
       std::abort();
     }
   }

@@ -198,10 +198,71 @@ std::size_t asciiWordEnd(std::string_view s, std::size_t i) {
   return i;
 }
 
+// The first byte in [from, to) from '\t' to '\r' (the ASCII spaces other than ' '), or `to`.
+std::size_t nextOtherSpace(std::string_view s, std::size_t from, std::size_t to) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i eight = _mm_set1_epi8(8);
+  const __m128i fourteen = _mm_set1_epi8(14);
+  while (to - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const unsigned others = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, eight), _mm_cmplt_epi8(v, fourteen))));
+    if (others != 0) return i + static_cast<std::size_t>(__builtin_ctz(others));
+    i += 16;
+  }
+#endif
+  while (i < to && (s[i] < '\t' || s[i] > '\r')) ++i;
+  return i;
+}
+
+// Where a line of plain words may break: the last ASCII space in [from, to) such that the bytes
+// from `from` (a word byte) up to it are ASCII words separated by single spaces, or npos.
+std::size_t lastPlainBreak(std::string_view s, std::size_t from, std::size_t to) {
+  std::size_t last = std::string_view::npos;
+  std::size_t i = from;
+  bool afterSpace = false;  // s[i - 1] is a space
+#if defined(__SSE2__)
+  const __m128i eight = _mm_set1_epi8(8);
+  const __m128i fourteen = _mm_set1_epi8(14);
+  const __m128i space = _mm_set1_epi8(' ');
+  while (to - i >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    // Bytes from 0x80 up are negative as signed chars, so they fall outside 9..13.
+    const __m128i others = _mm_and_si128(_mm_cmpgt_epi8(v, eight), _mm_cmplt_epi8(v, fourteen));
+    const unsigned spaces =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, space), others)));
+    // A run stops at its first non-ASCII byte or at the second of two adjacent spaces.
+    const unsigned stops = high | (spaces & ((spaces << 1) | (afterSpace ? 1u : 0u)));
+    const unsigned valid = stops == 0 ? 0xFFFFu : (1u << __builtin_ctz(stops)) - 1;
+    if (const unsigned usable = spaces & valid; usable != 0) {
+      last = i + 31 - static_cast<std::size_t>(__builtin_clz(usable));
+    }
+    if (stops != 0) return last;
+    afterSpace = (spaces & 0x8000u) != 0;
+    i += 16;
+  }
+#endif
+  for (; i < to; ++i) {
+    const char c = s[i];
+    if (static_cast<unsigned char>(c) >= 0x80) break;
+    const bool isSpace = text::isAsciiSpace(c);
+    if (isSpace) {
+      if (afterSpace) break;
+      last = i;
+    }
+    afterSpace = isSpace;
+  }
+  return last;
+}
+
 // The word wrapper behind BreakLines, streaming its lines into `sink`: open() before the first
 // word of a line, append() for its bytes (" " and a word), close() for a line ended by "\n"
 // and finish() for the last line, which has none. No line buffer, so no allocation per line.
-template <class Sink>
+// Where the words that fit on the line are plain ASCII with single spaces between them, they
+// are taken in one step (LinesAtOnce); otherwise, and always without it, word by word.
+template <bool LinesAtOnce = true, class Sink>
 void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
   // The word being read is the slice [wordStart, wordStart + wordSize) of `s`: its bytes come
   // from `s` in order. Only a byte that starts no valid sequence breaks that (its replacement
@@ -288,6 +349,39 @@ void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
         if (wordSize != 0) flushWord();
         continue;
       }
+      if (LinesAtOnce && wordSize == 0 && current <= width) {
+        // Word by word, a word fits while it ends within `width - current` bytes of i: with
+        // one separator between words, that holds for every word before the last separator
+        // in reach, and the words up to it go out as one slice.
+        const std::uint64_t room = width - current;
+        const std::size_t to =
+            room < s.size() - i ? i + static_cast<std::size_t>(room) + 1 : s.size();
+        if (const std::size_t brk = lastPlainBreak(s, i, to); brk != std::string_view::npos) {
+          if (!lineOpen) {
+            flushPending();
+            sink.open();
+            lineOpen = true;
+          }
+          if (i > 0 && s[i - 1] == ' ') {
+            appendSlice(i - 1, i);
+          } else {
+            flushPending();
+            sink.append(" ");
+            pendStart = pendEnd = i;
+          }
+          // Separators other than a space are written as one.
+          for (std::size_t k = i; (k = nextOtherSpace(s, k, brk)) < brk; ++k) {
+            appendSlice(pendEnd, k);
+            flushPending();
+            sink.append(" ");
+            pendStart = pendEnd = k + 1;
+          }
+          appendSlice(pendEnd, brk);
+          current += brk - i + 1;
+          i = brk + 1;
+          continue;
+        }
+      }
       const std::size_t j = asciiWordEnd(s, i + 1);
       const std::size_t w0 = wordSize;
       extend(i, j);
@@ -323,7 +417,10 @@ void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
 
 }  // namespace
 
-std::vector<std::string> BreakLines(std::string_view s, std::uint64_t width) {
+namespace {
+
+template <bool LinesAtOnce>
+std::vector<std::string> breakLines(std::string_view s, std::uint64_t width) {
   struct Lines {
     std::vector<std::string> result;
     std::size_t room;
@@ -338,8 +435,18 @@ std::vector<std::string> BreakLines(std::string_view s, std::uint64_t width) {
   // Room for a full line, but never more than the text: the width may be absurd (-1 unsigned).
   Lines lines{{}, width < s.size() ? static_cast<std::size_t>(width) + 1 : s.size() + 1};
   lines.result.reserve(4);
-  wrapWords(s, width, lines);
+  wrapWords<LinesAtOnce>(s, width, lines);
   return std::move(lines.result);
+}
+
+}  // namespace
+
+std::vector<std::string> BreakLines(std::string_view s, std::uint64_t width) {
+  return breakLines<true>(s, width);
+}
+
+std::vector<std::string> detail::breakLinesWordByWord(std::string_view s, std::uint64_t width) {
+  return breakLines<false>(s, width);
 }
 
 Ansi::Ansi(std::uint64_t width_, std::int64_t flags_, AnsiRendererParameters parameters_)

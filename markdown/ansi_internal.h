@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "markdown/ansi.h"
 
@@ -24,6 +26,10 @@ void appendSourceDecoded(Buffer& out, std::string_view text);
 
 /// True when `cp` has the Unicode White_Space property.
 bool isWhiteSpace(char32_t cp);
+
+/// BreakLines taken strictly word by word, without the step that takes the plain words of a
+/// line at once: what BreakLines must equal.
+std::vector<std::string> breakLinesWordByWord(std::string_view s, std::uint64_t width);
 
 // ---- Smart punctuation (smartypants.cpp) ----
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "markdown/ansi.h"
+#include "markdown/ansi_internal.h"
 
 namespace markdown {
 namespace {
@@ -100,6 +102,32 @@ TEST(BreakLinesTest, AsciiLinesStayWithinWidth) {
     std::string want(" ");  // the text's words, each after one space
     want.append(text, 0, text.size() - 1);
     EXPECT_EQ(joined, want);
+  }
+}
+
+// Lines of plain ASCII words are taken at once; every mix of plain words with what that step
+// must leave to the word-by-word wrapper (runs of spaces, the other ASCII spaces, UTF-8, Unicode
+// spaces, invalid bytes, words wider than the line, text ending mid-word) breaks the same.
+TEST(BreakLinesTest, LinesAtOnceMatchWordByWord) {
+  const std::vector<std::string> pieces = {
+      "a",        "bc",       "def",          "word", "longerword", " ",    " ",
+      " ",        "  ",       "\n",           "\t",   "\r\n",       "\v",   "\f",
+      "\xC3\xA9", "\xC2\xA0", "\xE3\x80\x80", "\xFF", "\x01",       "\x7F", std::string(30, 'x')};
+  const std::uint64_t widths[] = {
+      0, 1, 2, 3, 4, 5, 7, 10, 16, 17, 33, 80, static_cast<std::uint64_t>(-1)};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 60);
+    for (int k = 0; k < n; ++k) {
+      // Mostly words and single spaces, as in prose.
+      const std::size_t pick = rng() % 4 == 0 ? rng() % pieces.size() : rng() % 8;
+      text += pieces[pick];
+    }
+    for (std::uint64_t width : widths) {
+      ASSERT_EQ(BreakLines(text, width), detail::breakLinesWordByWord(text, width))
+          << "width " << width << " text \"" << text << "\"";
+    }
   }
 }
 
