@@ -415,10 +415,6 @@ void wrapWords(std::string_view s, std::uint64_t width, Sink& sink) {
   if (lineOpen) sink.finish();
 }
 
-}  // namespace
-
-namespace {
-
 template <bool LinesAtOnce>
 std::vector<std::string> breakLines(std::string_view s, std::uint64_t width) {
   struct Lines {
