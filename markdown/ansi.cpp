@@ -198,16 +198,21 @@ std::size_t asciiWordEnd(std::string_view s, std::size_t i) {
   return i;
 }
 
+#if defined(__SSE2__)
+// Bytes from '\t' to '\r', the ASCII spaces other than ' '. Bytes from 0x80 up are negative as
+// signed chars, so they fall outside.
+[[gnu::always_inline]] inline __m128i otherSpaces(__m128i v) {
+  return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(8)), _mm_cmplt_epi8(v, _mm_set1_epi8(14)));
+}
+#endif
+
 // The first byte in [from, to) from '\t' to '\r' (the ASCII spaces other than ' '), or `to`.
 std::size_t nextOtherSpace(std::string_view s, std::size_t from, std::size_t to) {
   std::size_t i = from;
 #if defined(__SSE2__)
-  const __m128i eight = _mm_set1_epi8(8);
-  const __m128i fourteen = _mm_set1_epi8(14);
   while (to - i >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    const unsigned others = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, eight), _mm_cmplt_epi8(v, fourteen))));
+    const unsigned others = static_cast<unsigned>(_mm_movemask_epi8(otherSpaces(v)));
     if (others != 0) return i + static_cast<std::size_t>(__builtin_ctz(others));
     i += 16;
   }
@@ -223,16 +228,12 @@ std::size_t lastPlainBreak(std::string_view s, std::size_t from, std::size_t to)
   std::size_t i = from;
   bool afterSpace = false;  // s[i - 1] is a space
 #if defined(__SSE2__)
-  const __m128i eight = _mm_set1_epi8(8);
-  const __m128i fourteen = _mm_set1_epi8(14);
   const __m128i space = _mm_set1_epi8(' ');
   while (to - i >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
     const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    // Bytes from 0x80 up are negative as signed chars, so they fall outside 9..13.
-    const __m128i others = _mm_and_si128(_mm_cmpgt_epi8(v, eight), _mm_cmplt_epi8(v, fourteen));
-    const unsigned spaces =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, space), others)));
+    const unsigned spaces = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, space), otherSpaces(v))));
     // A run stops at its first non-ASCII byte or at the second of two adjacent spaces.
     const unsigned stops = high | (spaces & ((spaces << 1) | (afterSpace ? 1u : 0u)));
     const unsigned valid = stops == 0 ? 0xFFFFu : (1u << __builtin_ctz(stops)) - 1;

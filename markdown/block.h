@@ -109,13 +109,6 @@ fencedBlock findFencedBlock(parser& p, std::string_view data, bool newlineOption
 /// Renders `b`, found at the start of `data`, as fencedCodeBlock does.
 void renderFencedBlock(parser& p, Buffer& out, std::string_view data, const fencedBlock& b);
 
-/// The end of a fenced block whose opening fence line (`open` bytes, with `marker` and
-/// `syntax`) starts `data`: the offset after the closing fence, 0 when none closes it. Renders
-/// the block when `doRender` is set. With rendering off, a closing fence may end the text
-/// without an LF.
-std::size_t closeFencedBlock(parser& p, Buffer& out, std::string_view data, std::size_t open,
-                             std::string_view marker, std::string_view syntax, bool doRender);
-
 std::size_t table(parser& p, Buffer& out, std::string_view data);
 /// The buffers a table's rows and cells are rendered into, cleared and reused for each.
 struct rowBuffers {
@@ -190,6 +183,8 @@ struct textIndex {
 
  private:
   /// Indexes the fence lines that start at or after `from` (a line start).
+  /// Builds the fence lists, if they do not yet hold the lines from `from` on.
+  void needFencesFrom(std::size_t from);
   void buildFences(std::size_t from);
   void buildHtml(const parser& p);
 

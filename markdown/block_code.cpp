@@ -160,15 +160,6 @@ std::size_t fencedCodeBlock(parser& p, Buffer& out, std::string_view data, bool 
   return b.end;
 }
 
-std::size_t closeFencedBlock(parser& p, Buffer& out, std::string_view data, std::size_t open,
-                             std::string_view marker, std::string_view syntax, bool doRender) {
-  if (open == 0 || open >= data.size()) return 0;
-  auto [close, length] = findClosingFence(p, data, open, marker, !doRender);
-  if (close == npos) return 0;
-  if (doRender) p.r->BlockCode(out, data.substr(open, close - open), syntax);
-  return close + length;
-}
-
 std::pair<std::size_t, std::size_t> findClosingFence(parser& p, std::string_view data,
                                                      std::size_t from, std::string_view marker,
                                                      bool newlineOptional) {
@@ -279,8 +270,13 @@ void textIndex::buildFences(std::size_t from) {
   }
 }
 
-bool textIndex::anyFenceLineFrom(std::size_t from) {
+void textIndex::needFencesFrom(std::size_t from) {
+  // The lines before the first search's start are indexed only if a later search needs them.
   if (!fencesBuilt_ || from < fencesFrom_) buildFences(fencesBuilt_ ? 0 : from);
+}
+
+bool textIndex::anyFenceLineFrom(std::size_t from) {
+  needFencesFrom(from);
   return lastFenceStart_ != npos && lastFenceStart_ >= from;
 }
 
@@ -295,8 +291,7 @@ textIndex::fenceList* textIndex::fenceListOf(std::uint64_t key) {
 
 const textIndex::fenceLine* textIndex::closingFence(char c, std::size_t count, std::size_t from,
                                                     bool newlineOptional) {
-  // The lines before the first search's start are indexed only if a later search needs them.
-  if (!fencesBuilt_ || from < fencesFrom_) buildFences(fencesBuilt_ ? 0 : from);
+  needFencesFrom(from);
   fenceList* list = fenceListOf(fenceKey(c, count));
   if (list == nullptr) return nullptr;
   const std::vector<fenceLine>& lines = list->lines;
